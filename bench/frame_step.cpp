@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench/BenchClip.h"
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/graph.h"
-#include "sources/FlagWait.h"
-#include "sources/GrabFile.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

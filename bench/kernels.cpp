@@ -18,9 +18,9 @@
 
 #include <jpeglib.h>
 
-#include "main/PictureFile.h"
-#include "media/Bitmap.h"
-#include "media/deinter.h"
+#include "core/formats/PictureFile.h"
+#include "core/formats/Bitmap.h"
+#include "core/formats/deinter.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cstdlib>
 
 #include "media/scenes.h"
-#include "settings/Dialogs.h"
-#include "sources/ProgramFlags.h"
+#include "core/desktop/Dialogs.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/BenchClip.h"
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/graph.h"
-#include "sources/GrabFile.h"
+#include "core/sources/GrabFile.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -8,7 +8,7 @@
 
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
-#include "resources/restext.h"
+#include "core/text/restext.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 
 namespace gstbitmap_detail {
 struct MappedFrame {

@@ -11,10 +11,10 @@
 
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
-#include "media/VideoWindow.h"
+#include "core/graph/VideoWindow.h"
 #include "media/px_superposer.h"
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

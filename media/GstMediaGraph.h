@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "media/GstRef.h"
-#include "media/MediaGraph.h"
+#include "core/graph/MediaGraph.h"
 #include "media/px_superposer.h"
 
 class GstMediaGraph : public MediaGraph {

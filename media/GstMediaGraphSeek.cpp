@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "media/GstMediaGraph.h"
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
-#include "sources/FlagWait.h"
+#include "core/sources/FlagWait.h"
 
 namespace {
 

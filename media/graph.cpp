@@ -5,7 +5,7 @@
 #include "media/GstMediaGraph.h"
 #include "media/GstRef.h"
 #include "media/px_superposer.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "media/GraphModule.h"
+#include "core/graph/GraphModule.h"
 
 class GstMediaGraph;
 class Tpx_Superposer;

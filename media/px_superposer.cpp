@@ -8,11 +8,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "media/GraphModule.h"
+#include "core/graph/GraphModule.h"
 #include "media/GstRef.h"
 
 // Registers the element type with the running GStreamer (call once, after gst_init).

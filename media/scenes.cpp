@@ -8,11 +8,11 @@
 
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
-#include "resources/restext.h"
-#include "settings/Dialogs.h"
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
-#include "sources/dvcodes.h"
+#include "core/text/restext.h"
+#include "core/desktop/Dialogs.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/formats/dvcodes.h"
 
 namespace {
 

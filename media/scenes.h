@@ -19,7 +19,7 @@
 #include <mutex>
 #include <optional>
 
-#include "media/SceneFile.h"
+#include "core/formats/SceneFile.h"
 
 class Dialogs;
 

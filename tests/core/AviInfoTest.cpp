@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "sources/aviinfo.h"
+#include "core/formats/aviinfo.h"
 #include "tests/support/TestMedia.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "media/Bitmap.h"
-#include "media/deinter.h"
+#include "core/formats/Bitmap.h"
+#include "core/formats/deinter.h"
 
 namespace {
 

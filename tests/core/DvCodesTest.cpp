@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "sources/dvcodes.h"
+#include "core/formats/dvcodes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "tests/support/FrameIndex.h"
 
 namespace {

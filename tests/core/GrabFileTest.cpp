@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "sources/FlagWait.h"
-#include "sources/GrabFile.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
 #include "tests/support/FakeGraph.h"
 
 namespace {

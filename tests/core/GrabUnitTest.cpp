@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "media/Bitmap.h"
-#include "settings/PSFunctions.h"
-#include "sources/GrabUnit.h"
-#include "sources/ProgramFlags.h"
+#include "core/formats/Bitmap.h"
+#include "core/settings/PSFunctions.h"
+#include "core/sources/GrabUnit.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/IntervalloLogic.h"
+#include "core/settings/IntervalloLogic.h"
 #include "tests/support/FakeShell.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "main/naming.h"
-#include "settings/Preferences.h"
+#include "core/settings/naming.h"
+#include "core/settings/Preferences.h"
 
 namespace {
 

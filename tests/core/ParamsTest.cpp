@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "settings/params.h"
+#include "core/settings/params.h"
 
 namespace {
 

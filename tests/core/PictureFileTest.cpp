@@ -18,8 +18,8 @@
 
 #include <jpeglib.h>
 
-#include "main/PictureFile.h"
-#include "media/Bitmap.h"
+#include "core/formats/PictureFile.h"
+#include "core/formats/Bitmap.h"
 
 namespace {
 

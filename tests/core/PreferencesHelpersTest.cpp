@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "settings/IniFile.h"
-#include "settings/PSFunctions.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/PSFunctions.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "settings/IniFile.h"
-#include "settings/Preferences.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/Preferences.h"
 #include "tests/support/ScriptedDialogs.h"
 
 // Readable failures: the settings as they would be saved.

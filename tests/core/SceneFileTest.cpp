@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "media/SceneFile.h"
+#include "core/formats/SceneFile.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/graph.h"
-#include "sources/FlagWait.h"
-#include "sources/GrabFile.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "media/VideoWindow.h"
+#include "core/graph/VideoWindow.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 

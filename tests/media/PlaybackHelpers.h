@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/GstMediaGraph.h"
 #include "media/graph.h"
-#include "sources/FlagWait.h"
-#include "sources/GrabUnit.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabUnit.h"
+#include "core/sources/ProgramFlags.h"
 #include "tests/support/TestMedia.h"
 
 namespace playback {

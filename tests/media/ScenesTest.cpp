@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "media/scenes.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/ProgramFlags.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestMedia.h"
 

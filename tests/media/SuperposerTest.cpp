@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 #include "media/px_superposer.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <QCoreApplication>
 
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 // Frames come from another thread in real life: deliver them later, through the event loop.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "media/Bitmap.h"
-#include "media/GraphModule.h"
+#include "core/formats/Bitmap.h"
+#include "core/graph/GraphModule.h"
 
 class FakeMediaGraph : public MediaGraph {
  public:

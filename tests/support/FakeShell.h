@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
-#include "media/Bitmap.h"
-#include "settings/ShellServices.h"
+#include "core/formats/Bitmap.h"
+#include "core/desktop/ShellServices.h"
 
 class FakeShell : public ShellServices {
  public:

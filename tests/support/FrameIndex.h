@@ -3,7 +3,7 @@
 // cell i (0 = leftmost) white when bit (9 - i) of the index is set, black otherwise.
 #pragma once
 
-#include "media/Bitmap.h"
+#include "core/formats/Bitmap.h"
 
 // The index painted in the top band, or -1 when a cell is neither clearly white nor clearly
 // black (a blend of two frames, a picture that is not from a frame-indexed clip) or the picture

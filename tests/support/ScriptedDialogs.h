@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "settings/Dialogs.h"
+#include "core/desktop/Dialogs.h"
 
 class ScriptedDialogs : public Dialogs {
  public:

@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QTest>
 
-#include "settings/aproposUnit.h"
-#include "settings/optionsunit.h"
-#include "sources/FlagWait.h"
+#include "ui/panels/aproposUnit.h"
+#include "ui/panels/optionsunit.h"
+#include "core/sources/FlagWait.h"
 #include "tests/ui/PicturesFixture.h"
 
 namespace pictures {

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 
-#include "settings/intervallo.h"
-#include "settings/optionsunit.h"
+#include "ui/panels/intervallo.h"
+#include "ui/panels/optionsunit.h"
 
 namespace automation {
 namespace {

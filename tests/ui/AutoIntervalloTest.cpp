@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 
-#include "settings/intervallo.h"
+#include "ui/panels/intervallo.h"
 
 namespace automation {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "main/QtShell.h"
+#include "ui/desktop/QtShell.h"
 #include "media/SoundPlayer.h"
 
 namespace {

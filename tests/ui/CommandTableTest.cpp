@@ -7,10 +7,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "main/VideoWidget.h"
-#include "main/actions.h"
-#include "settings/Erreur_unit.h"
-#include "settings/optionsunit.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/commands/actions.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/panels/optionsunit.h"
 #include "tests/ui/CommandFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "settings/optionsunit.h"
+#include "ui/panels/optionsunit.h"
 #include "tests/ui/CommandFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "resources/restext.h"
-#include "settings/Erreur_unit.h"
+#include "core/text/restext.h"
+#include "ui/panels/Erreur_unit.h"
 #include "tests/ui/CommandFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "main/VideoWidget.h"
-#include "media/deinter.h"
+#include "ui/widgets/VideoWidget.h"
+#include "core/formats/deinter.h"
 #include "tests/ui/PicturesFixture.h"
 
 namespace {

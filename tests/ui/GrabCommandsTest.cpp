@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "main/VideoWidget.h"
+#include "ui/widgets/VideoWidget.h"
 #include "tests/ui/PicturesFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "resources/restext.h"
+#include "core/text/restext.h"
 #include "tests/ui/PicturesFixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "main/VideoWidget.h"
-#include "settings/Erreur_unit.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/panels/Erreur_unit.h"
 #include "tests/ui/CommandFixture.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "main/NeedleGauge.h"
-#include "main/VideoWidget.h"
-#include "main/main.h"
-#include "resources/restext.h"
-#include "sources/FlagWait.h"
-#include "sources/ProgramFlags.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
+#include "core/text/restext.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "main/NeedleGauge.h"
-#include "main/nav_capture.h"
-#include "main/nav_file.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/nav/nav_capture.h"
+#include "ui/nav/nav_file.h"
 #include "tests/ui/CommandFixture.h"
 
 namespace {

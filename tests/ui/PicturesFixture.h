@@ -12,13 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "main/VideoWidget.h"
-#include "main/main.h"
-#include "media/Bitmap.h"
-#include "settings/Preferences.h"
-#include "settings/optionsunit.h"
-#include "sources/GrabFile.h"
-#include "sources/ProgramFlags.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
+#include "core/formats/Bitmap.h"
+#include "core/settings/Preferences.h"
+#include "ui/panels/optionsunit.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -15,9 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "main/NeedleGauge.h"
-#include "main/QtDialogs.h"
-#include "settings/IniFile.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/desktop/QtDialogs.h"
+#include "core/settings/IniFile.h"
 #include "tests/ui/PicturesFixture.h"
 
 namespace {

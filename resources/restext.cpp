@@ -1,1 +1,0 @@
-#include "resources/restext.h"
