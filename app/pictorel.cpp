@@ -2,11 +2,11 @@
 // scene module, then the graph module, then the message loop.
 #include <QApplication>
 
+#include "media/graph.h"
+#include "media/scenes.h"
 #include "ui/desktop/QtDialogs.h"
 #include "ui/desktop/QtShell.h"
 #include "ui/window/main.h"
-#include "media/graph.h"
-#include "media/scenes.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer before anything needs a display.

@@ -29,10 +29,15 @@ inline QString longGopClip(const QString& folder) {
   const QString partial = folder + "/.partial-seek_1080p_gop10s.mp4";
   std::fprintf(stderr, "generating %s (once)...\n", qPrintable(clip));
   const bool ok = runQuiet(
-      "ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                 "testsrc2=size=1920x1080:rate=25:duration=60", "-c:v", "libx264", "-preset",
-                 "veryfast", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-bf", "2",
-                 "-x264-params", "scenecut=0", "-f", "mp4", partial});
+      "ffmpeg", {"-hide_banner", "-loglevel",  "error",
+                 "-nostdin",     "-y",         "-f",
+                 "lavfi",        "-i",         "testsrc2=size=1920x1080:rate=25:duration=60",
+                 "-c:v",         "libx264",    "-preset",
+                 "veryfast",     "-pix_fmt",   "yuv420p",
+                 "-g",           "250",        "-keyint_min",
+                 "250",          "-bf",        "2",
+                 "-x264-params", "scenecut=0", "-f",
+                 "mp4",          partial});
   if (!ok || !QFile::rename(partial, clip)) return {};
   return clip;
 }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   const QString theirs = work + "/ffmpeg";
   bench::freshFolder(work);
   const QProcessEnvironment env = bench::offscreen(work + "/config");
-  const QStringList args = {"/S=" + ours, "-C", "-Z", "/J=90", "/F=" + clips + "/*.mp4",
+  const QStringList args = {"/S=" + ours,    "-C", "-Z", "/J=90", "/F=" + clips + "/*.mp4",
                             "/P=0:00:10:00", "/G", "/+", "/Q"};
 
   const double pictorel = bench::bestSeconds(

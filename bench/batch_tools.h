@@ -36,12 +36,13 @@ inline bool makeClip(const QString& target, const QString& size, int seconds, in
   if (QFileInfo::exists(target)) return true;
   std::printf("generating %s ...\n", qPrintable(target));
   std::fflush(stdout);
-  const QString partial = QFileInfo(target).absolutePath() + "/.partial-" + QFileInfo(target).fileName();
+  const QString partial =
+      QFileInfo(target).absolutePath() + "/.partial-" + QFileInfo(target).fileName();
   const QString g = QString::number(gop);
   if (!ffmpeg({"-f", "lavfi", "-i",
-               QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds),
-               "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", g,
-               "-keyint_min", g, "-sc_threshold", "0", partial}))
+               QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
+               "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", g, "-keyint_min", g,
+               "-sc_threshold", "0", partial}))
     return false;
   return QFile::rename(partial, target);
 }

@@ -10,10 +10,10 @@
 
 #include "bench/BenchClip.h"
 #include "core/formats/Bitmap.h"
-#include "media/graph.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/graph.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     position.Time = startFrame * source.FrameDuration;
     source.SetPosition(position, true);
     for (int s = 1; s <= StepsPerPoint; ++s) step(&TgrabFile::AvanceLow, startFrame + s, forward);
-    for (int s = StepsPerPoint - 1; s >= 0; --s) step(&TgrabFile::ReculeLow, startFrame + s, backward);
+    for (int s = StepsPerPoint - 1; s >= 0; --s)
+      step(&TgrabFile::ReculeLow, startFrame + s, backward);
   }
   std::printf("frame_step: %zu steps each way on %s\n", forward.size(),
               qPrintable(QFileInfo(clip).fileName()));

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   const QString list = work + "/list.txt";
   bench::freshFolder(work);
   // A run from the start of the clip, one picture a second, JPEG 90, no questions.
-  if (!bench::writeList(list, QString("\"/S=%1\" -C -Z /J=90 \"/F=%2\" /I=1Seconds /Q\n")
-                                  .arg(ours, clip))) {
+  if (!bench::writeList(
+          list, QString("\"/S=%1\" -C -Z /J=90 \"/F=%2\" /I=1Seconds /Q\n").arg(ours, clip))) {
     std::fprintf(stderr, "could not write the command list\n");
     return 1;
   }

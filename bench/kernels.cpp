@@ -18,8 +18,8 @@
 
 #include <jpeglib.h>
 
-#include "core/formats/PictureFile.h"
 #include "core/formats/Bitmap.h"
+#include "core/formats/PictureFile.h"
 #include "core/formats/deinter.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "media/scenes.h"
 #include "core/desktop/Dialogs.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/scenes.h"
 
 namespace {
 
-constexpr int TakeFrames = 250;   // 10 s, 36 MB of DV
-constexpr int TakeCopies = 15;    // about 550 MB in all
+constexpr int TakeFrames = 250;  // 10 s, 36 MB of DV
+constexpr int TakeCopies = 15;   // about 550 MB in all
 constexpr int Runs = 5;
 
 class NoDialogs : public Dialogs {
@@ -48,18 +48,37 @@ bool makeAvi(const QString& folder, const QString& target) {
   const QString take = folder + "/take.dv";
   const QString partial = folder + "/.partial-scene_scan.avi";
   const QString seconds = QString::number(TakeFrames / 25.0, 'f', 2);
-  if (!run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                      "-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=" + seconds,
-                      "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo,atrim=duration=" + seconds,
-                      "-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "dv",
-                      "-metadata", "creation_time=2004-05-01T10:00:00", take})) {
+  if (!run("ffmpeg", {"-hide_banner",
+                      "-loglevel",
+                      "error",
+                      "-nostdin",
+                      "-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=size=720x576:rate=25:duration=" + seconds,
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "anullsrc=r=48000:cl=stereo,atrim=duration=" + seconds,
+                      "-c:v",
+                      "dvvideo",
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-c:a",
+                      "pcm_s16le",
+                      "-f",
+                      "dv",
+                      "-metadata",
+                      "creation_time=2004-05-01T10:00:00",
+                      take})) {
     return false;
   }
   QStringList copies;
   for (int i = 0; i < TakeCopies; ++i) copies << take;
-  const bool ok = run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                 "-f", "dv", "-i", "concat:" + copies.join('|'),
-                                 "-c", "copy", "-f", "avi", partial});
+  const bool ok =
+      run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "dv", "-i",
+                     "concat:" + copies.join('|'), "-c", "copy", "-f", "avi", partial});
   QFile::remove(take);
   return ok && QFile::rename(partial, target);
 }
@@ -77,8 +96,8 @@ double catSeconds(const QString& path) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const bool folderGiven = argc > 1 && argv[1][0] != '-';
-  const QString folder = folderGiven ? QString::fromLocal8Bit(argv[1])
-                                     : QStringLiteral(PICTOREL_BENCH_MEDIA_DIR);
+  const QString folder =
+      folderGiven ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(PICTOREL_BENCH_MEDIA_DIR);
   QDir().mkpath(folder);
   const QString avi = folder + "/scene_scan.avi";
   if (!QFileInfo::exists(avi)) {

@@ -9,8 +9,8 @@
 
 #include "bench/BenchClip.h"
 #include "core/formats/Bitmap.h"
-#include "media/graph.h"
 #include "core/sources/GrabFile.h"
+#include "media/graph.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   constexpr int Seeks = 50;
   // Spread over the clip, not in order, mostly away from key frames (worst case for a decoder).
   std::vector<int64_t> positions;
-  for (int i = 0; i < Seeks; ++i) positions.push_back(int64_t((i * 37) % Seeks) * 58 * UnitsPerSecond / Seeks + 13 * 400'000);
+  for (int i = 0; i < Seeks; ++i)
+    positions.push_back(int64_t((i * 37) % Seeks) * 58 * UnitsPerSecond / Seeks + 13 * 400'000);
 
   Tdm dm;
   std::vector<double> renderMs;
@@ -52,15 +53,16 @@ int main(int argc, char** argv) {
   for (int64_t p : positions) {
     QElapsedTimer s;
     s.start();
-    bench::runQuiet("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-ss",
-                               QString::number(double(p) / UnitsPerSecond, 'f', 3), "-i", clip,
-                               "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-y",
-                               "/dev/null"});
+    bench::runQuiet("ffmpeg",
+                    {"-hide_banner", "-loglevel", "error", "-nostdin", "-ss",
+                     QString::number(double(p) / UnitsPerSecond, 'f', 3), "-i", clip, "-frames:v",
+                     "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-y", "/dev/null"});
     theirs.push_back(s.nsecsElapsed() / 1e6);
   }
 
   const double m = bench::median(ours), f = bench::median(theirs);
-  std::printf("seek_grab: %d accurate seeks on %s\n", Seeks, qPrintable(QFileInfo(clip).fileName()));
+  std::printf("seek_grab: %d accurate seeks on %s\n", Seeks,
+              qPrintable(QFileInfo(clip).fileName()));
   std::printf("  Render to first held frame     %8.1f ms\n", renderMs[0]);
   std::printf("  Pictorel seek+grab, median     %8.1f ms  (p90 %.1f ms)\n", m,
               bench::percentile(ours, 0.9));

@@ -2,13 +2,13 @@
 
 #include <gst/gst.h>
 
+#include <QStorageInfo>
 #include <array>
 #include <memory>
-#include <QStorageInfo>
 
+#include "core/text/restext.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
-#include "core/text/restext.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ bool sameName(const QString& a, const QString& b) { return foldAsciiCase(a) == f
 bool elementInstalled(const QString& element) {
   if (element.isEmpty()) return false;
   EnsureGstInitialised();
-  auto factory = GstRef<GstElementFactory>::adopt(gst_element_factory_find(element.toUtf8().constData()));
+  auto factory =
+      GstRef<GstElementFactory>::adopt(gst_element_factory_find(element.toUtf8().constData()));
   return bool(factory);
 }
 

@@ -3,9 +3,9 @@
 // Plain functions: callers above the media layer see no GStreamer type.
 #pragma once
 
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The element category the checks look in, and the category of the video capture devices.
 inline const QString FilterCategory = QStringLiteral("DirectShow Filters");

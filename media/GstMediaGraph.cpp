@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/GstBitmap.h"
-#include "media/GstRuntime.h"
 #include "core/graph/VideoWindow.h"
-#include "media/px_superposer.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstBitmap.h"
+#include "media/GstRuntime.h"
+#include "media/px_superposer.h"
 
 namespace {
 
@@ -25,10 +25,14 @@ constexpr int LoadRunPlayDelayMs = 200;
 
 GraphState toGraphState(GstState state) {
   switch (state) {
-    case GST_STATE_READY: return GraphState::Stopped;
-    case GST_STATE_PAUSED: return GraphState::Paused;
-    case GST_STATE_PLAYING: return GraphState::Running;
-    default: return GraphState::NotInitialised;
+    case GST_STATE_READY:
+      return GraphState::Stopped;
+    case GST_STATE_PAUSED:
+      return GraphState::Paused;
+    case GST_STATE_PLAYING:
+      return GraphState::Running;
+    default:
+      return GraphState::NotInitialised;
   }
 }
 
@@ -55,7 +59,8 @@ GstElement* makeAudioSink() {
   if (audioOutput.load() >= 0) {
     auto candidate = GstRef<GstElement>::adopt(
         GST_ELEMENT(gst_object_ref_sink(makeElement("autoaudiosink", "AudioSink"))));
-    bool usable = candidate && gst_element_set_state(candidate.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+    bool usable = candidate && gst_element_set_state(candidate.get(), GST_STATE_READY) ==
+                                   GST_STATE_CHANGE_SUCCESS;
     if (usable) {
       // autoaudiosink settles for a fake sink of its own when no output answers.
       GstIterator* it = gst_bin_iterate_elements(GST_BIN(candidate.get()));
@@ -109,7 +114,8 @@ GstMediaGraph::GstMediaGraph() {
   });
   m_seekWatchdog = new QTimer(m_receiver.get());
   m_seekWatchdog->setSingleShot(true);
-  QObject::connect(m_seekWatchdog, &QTimer::timeout, m_receiver.get(), [this] { onSeekWatchdog(); });
+  QObject::connect(m_seekWatchdog, &QTimer::timeout, m_receiver.get(),
+                   [this] { onSeekWatchdog(); });
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
   gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusSync, this, nullptr);
 }
@@ -117,7 +123,8 @@ GstMediaGraph::GstMediaGraph() {
 void GstMediaGraph::SetFrameHolder(Tpx_Superposer* holder) {
   if (m_holder) m_holder->SetFrameGate(nullptr);
   m_holder = holder;
-  if (m_holder) m_holder->SetFrameGate([this](const HeldFrameStamp& stamp) { return admitFrame(stamp); });
+  if (m_holder)
+    m_holder->SetFrameGate([this](const HeldFrameStamp& stamp) { return admitFrame(stamp); });
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -188,7 +195,8 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   if (!info.isFile() || !info.isReadable()) return false;
 
   GErrorPtr error;
-  GCharPtr uri(gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
+  GCharPtr uri(
+      gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
   if (!uri.get()[0]) return false;
 
   GstElement* decoder = makeElement("uridecodebin", "source");
@@ -208,8 +216,11 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   if (ret == GST_STATE_CHANGE_FAILURE) m_renderFailed = true;
 
   const uint64_t generation = m_generation.load();
-  WaitUntil([&] { return m_generation.load() != generation || m_renderFailed || m_streamsDecided.load(); },
-            DecodeDecisionTimeoutMs);
+  WaitUntil(
+      [&] {
+        return m_generation.load() != generation || m_renderFailed || m_streamsDecided.load();
+      },
+      DecodeDecisionTimeoutMs);
   // A nested Clear (another load started inside the wait) ends this one.
   if (m_generation.load() != generation) return false;
   m_rendering = false;
@@ -267,9 +278,15 @@ GstMediaGraph::Streams GstMediaGraph::DecodedStreams() const {
   std::lock_guard lock(m_streamsLock);
   for (const auto& stream : m_streams) {
     switch (stream.kind) {
-      case StreamKind::Video: result.video.push_back(stream.pad); break;
-      case StreamKind::Audio: result.audio.push_back(stream.pad); break;
-      case StreamKind::Other: result.other.push_back(stream.pad); break;
+      case StreamKind::Video:
+        result.video.push_back(stream.pad);
+        break;
+      case StreamKind::Audio:
+        result.audio.push_back(stream.pad);
+        break;
+      case StreamKind::Other:
+        result.other.push_back(stream.pad);
+        break;
     }
   }
   result.undecodableVideo = m_undecodableVideo;
@@ -281,15 +298,21 @@ GstElement* GstMediaGraph::VideoSink() {
   GstElement* sink = makeElement("appsink", "VideoWindow1");
   if (!sink) return nullptr;
   auto caps = GstRef<GstCaps>::adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
-  g_object_set(sink, "caps", caps.get(), "sync", !m_unclocked, "enable-last-sample", FALSE, "max-buffers", 1,
-               nullptr);
+  g_object_set(sink, "caps", caps.get(), "sync", !m_unclocked, "enable-last-sample", FALSE,
+               "max-buffers", 1, nullptr);
   GstAppSinkCallbacks callbacks{};
-  callbacks.new_preroll = [](GstAppSink* s, gpointer self) { return onNewPreroll(GST_ELEMENT(s), self); };
-  callbacks.new_sample = [](GstAppSink* s, gpointer self) { return onNewSample(GST_ELEMENT(s), self); };
+  callbacks.new_preroll = [](GstAppSink* s, gpointer self) {
+    return onNewPreroll(GST_ELEMENT(s), self);
+  };
+  callbacks.new_sample = [](GstAppSink* s, gpointer self) {
+    return onNewSample(GST_ELEMENT(s), self);
+  };
   gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
   auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(sink, "sink"));
-  gst_pad_add_probe(pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                    &GstMediaGraph::onVideoSinkEvent, this, nullptr);
+  gst_pad_add_probe(
+      pad.get(),
+      GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+      &GstMediaGraph::onVideoSinkEvent, this, nullptr);
   if (!addToPipeline(sink)) return nullptr;
   m_videoSink = GstRef<GstElement>::share(sink);
   return sink;
@@ -298,10 +321,12 @@ GstElement* GstMediaGraph::VideoSink() {
 GstRef<GstPad> GstMediaGraph::AudioBranchInput() {
   if (!m_volumeElement) {
     m_audioSink = GstRef<GstElement>::adopt(makeAudioSink());  // its own reference
-    GstElement* chain[] = {makeElement("audioconvert", "audioconvert1"), makeElement("capsfilter", "audioformat"),
-                           makeElement("audioresample", "audioresample"), makeElement("volume", "volume"),
-                           makeElement("audioconvert", "audioconvert2"), m_audioSink.get()};
-    bool complete = std::none_of(std::begin(chain), std::end(chain), [](GstElement* e) { return !e; });
+    GstElement* chain[] = {
+        makeElement("audioconvert", "audioconvert1"),  makeElement("capsfilter", "audioformat"),
+        makeElement("audioresample", "audioresample"), makeElement("volume", "volume"),
+        makeElement("audioconvert", "audioconvert2"),  m_audioSink.get()};
+    bool complete =
+        std::none_of(std::begin(chain), std::end(chain), [](GstElement* e) { return !e; });
     for (GstElement* e : chain) {
       // The pipeline takes the new elements' floating references (and a reference of its own
       // to the sink); whatever cannot join is dropped here.
@@ -312,14 +337,17 @@ GstRef<GstPad> GstMediaGraph::AudioBranchInput() {
     }
     if (!complete) return {};
     // The volume works on floating-point samples: its amplitude then has no integer rounding.
-    auto caps = GstRef<GstCaps>::adopt(gst_caps_from_string("audio/x-raw,format=" GST_AUDIO_NE(F32)));
+    auto caps =
+        GstRef<GstCaps>::adopt(gst_caps_from_string("audio/x-raw,format=" GST_AUDIO_NE(F32)));
     g_object_set(chain[1], "caps", caps.get(), nullptr);
-    if (!gst_element_link_many(chain[0], chain[1], chain[2], chain[3], chain[4], chain[5], nullptr)) return {};
+    if (!gst_element_link_many(chain[0], chain[1], chain[2], chain[3], chain[4], chain[5], nullptr))
+      return {};
     m_volumeElement = GstRef<GstElement>::share(chain[3]);
     applyVolume();
     applySync();
   }
-  auto convert = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(m_pipeline.get()), "audioconvert1"));
+  auto convert =
+      GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(m_pipeline.get()), "audioconvert1"));
   if (!convert) return {};
   return GstRef<GstPad>::adopt(gst_element_get_static_pad(convert.get(), "sink"));
 }
@@ -358,7 +386,8 @@ void GstMediaGraph::ReleaseStreams() {
   m_streamsReleased = true;
 }
 
-// --- Decoder callbacks (streaming threads) --------------------------------------------------------
+// --- Decoder callbacks (streaming threads)
+// --------------------------------------------------------
 
 void GstMediaGraph::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
   static_cast<GstMediaGraph*>(data)->AddStream(pad);
@@ -374,9 +403,11 @@ void GstMediaGraph::AddStream(GstPad* pad) {
   if (m_streamsReleased) return;  // a late stream after the decision is left unlinked
   const bool firstVideo =
       kind == StreamKind::Video &&
-      std::none_of(m_streams.begin(), m_streams.end(), [](const PendingStream& s) { return s.kind == StreamKind::Video; });
+      std::none_of(m_streams.begin(), m_streams.end(),
+                   [](const PendingStream& s) { return s.kind == StreamKind::Video; });
   if (firstVideo)
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstMediaGraph::onFirstVideoBuffer, this, nullptr);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstMediaGraph::onFirstVideoBuffer, this,
+                      nullptr);
   // Held back until the graph module has linked every stream: nothing reaches a sink before.
   const gulong probe = gst_pad_add_probe(
       pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
@@ -401,7 +432,8 @@ void GstMediaGraph::onUnknownType(GstElement*, GstPad*, GstCaps* caps, gpointer 
   }
 }
 
-GstPadProbeReturn GstMediaGraph::onFirstVideoBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+GstPadProbeReturn GstMediaGraph::onFirstVideoBuffer(GstPad* pad, GstPadProbeInfo* info,
+                                                    gpointer data) {
   auto* self = static_cast<GstMediaGraph*>(data);
   const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
   auto event = GstRef<GstEvent>::adopt(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
@@ -439,7 +471,8 @@ void GstMediaGraph::showSample(GstSample* sample) {
   if (!m_window) return;
   GstVideoInfo info;
   if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return;
-  const Bitmap frame = ShareVideoBuffer(gst_sample_get_buffer(sample), info, Bitmap::Format::BGRx32);
+  const Bitmap frame =
+      ShareVideoBuffer(gst_sample_get_buffer(sample), info, Bitmap::Format::BGRx32);
   if (!frame.IsEmpty()) m_window->ShowFrame(frame);
 }
 
@@ -457,8 +490,8 @@ GstPadProbeReturn GstMediaGraph::onVideoSinkEvent(GstPad*, GstPadProbeInfo* info
       QMetaObject::invokeMethod(
           self->m_receiver.get(),
           [self, generation] {
-            if (generation == self->m_generation.load() && !self->m_rendering && self->pausedTarget() &&
-                self->OnComplete)
+            if (generation == self->m_generation.load() && !self->m_rendering &&
+                self->pausedTarget() && self->OnComplete)
               self->OnComplete();
           },
           Qt::QueuedConnection);
@@ -501,7 +534,8 @@ GstBusSyncReply GstMediaGraph::onBusSync(GstBus*, GstMessage* message, gpointer 
       const uint64_t generation = self->m_generation.load();
       auto ref = GstRef<GstMessage>::share(message);
       QMetaObject::invokeMethod(
-          self->m_receiver.get(), [self, generation, ref] { self->handleMessage(generation, ref.get()); },
+          self->m_receiver.get(),
+          [self, generation, ref] { self->handleMessage(generation, ref.get()); },
           Qt::QueuedConnection);
       break;
     }
@@ -520,7 +554,8 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
       m_prerolled = true;
       if (m_loadRun) m_loadRunTimer->start(LoadRunPlayDelayMs);
       // (An older preroll's message may come late: the step waits for the one it needs.)
-      if (m_pendingStepSerial && gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+      if (m_pendingStepSerial &&
+          gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
         stepTowardsTarget(std::exchange(m_pendingStepSerial, 0), m_pendingStepFrames);
       break;
     case GST_MESSAGE_EOS:
@@ -532,8 +567,8 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
       gst_message_parse_error(message, error.out(), debug.out());
       // A decoder that reaches the end without a frame after a seek past the last key frame
       // reports an error: the seek is corrected instead.
-      if (!m_rendering && error.get() && error.get()->domain == GST_STREAM_ERROR && seekCheckActive() &&
-          takeOverVideoEnd())
+      if (!m_rendering && error.get() && error.get()->domain == GST_STREAM_ERROR &&
+          seekCheckActive() && takeOverVideoEnd())
         break;
       if (m_rendering) {
         m_renderFailed = true;  // RenderFile reports it through its result

@@ -19,8 +19,8 @@
 #include <mutex>
 #include <vector>
 
-#include "media/GstRef.h"
 #include "core/graph/MediaGraph.h"
+#include "media/GstRef.h"
 #include "media/px_superposer.h"
 
 class GstMediaGraph : public MediaGraph {
@@ -113,14 +113,14 @@ class GstMediaGraph : public MediaGraph {
   enum class SeekPhase { Idle, Landing, Stepping };
   struct SeekCheck {
     SeekPhase phase = SeekPhase::Idle;
-    uint64_t serial = 0;    // names the SetPositions the check serves
-    int64_t target = 0;     // frame index asked for
-    uint64_t epoch = 0;     // frames of this epoch or older came before the current seek
+    uint64_t serial = 0;  // names the SetPositions the check serves
+    int64_t target = 0;   // frame index asked for
+    uint64_t epoch = 0;   // frames of this epoch or older came before the current seek
     int corrections = 0;
     bool frameSeen = false;
   };
-  bool admitFrame(const HeldFrameStamp& stamp);          // streaming thread
-  bool takeOverVideoEnd();                                // streaming thread
+  bool admitFrame(const HeldFrameStamp& stamp);  // streaming thread
+  bool takeOverVideoEnd();                       // streaming thread
   bool requestCorrectionLocked();
   void correctSeek(uint64_t serial);
   void stepTowardsTarget(uint64_t serial, int64_t frames);
@@ -175,25 +175,25 @@ class GstMediaGraph : public MediaGraph {
   TimeFormat m_timeFormat = TimeFormat::MediaTime;
 
   // Rendering and state.
-  bool m_rendering = false;      // RenderFile is waiting for the decoder's streams
-  bool m_renderFailed = false;   // an error arrived while it waited
-  bool m_live = false;           // a live source: no preroll in PAUSED
-  bool m_prerolled = false;      // the current media has prerolled at least once
-  bool m_loadPhase = false;      // from RenderFile until the first Pause / Stop
-  bool m_loadRun = false;        // Run() asked during the load phase: prerolled, not yet playing
+  bool m_rendering = false;     // RenderFile is waiting for the decoder's streams
+  bool m_renderFailed = false;  // an error arrived while it waited
+  bool m_live = false;          // a live source: no preroll in PAUSED
+  bool m_prerolled = false;     // the current media has prerolled at least once
+  bool m_loadPhase = false;     // from RenderFile until the first Pause / Stop
+  bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
   QTimer* m_loadRunTimer = nullptr;
   std::atomic<bool> m_videoEnded{false};  // the video sink received EOS (since the last flush)
 
   // Positions. Media time 0 is the first video frame: streams whose timestamps start later
   // (program streams, ASF) still show their first frame at 0 and end at their duration.
-  std::atomic<int64_t> m_firstFrameNs{-1};     // stream time of the first video frame
-  std::atomic<int64_t> m_segmentStartNs{0};    // stream time where the first segment starts
+  std::atomic<int64_t> m_firstFrameNs{-1};   // stream time of the first video frame
+  std::atomic<int64_t> m_segmentStartNs{0};  // stream time where the first segment starts
   std::atomic<int> m_fpsNum{0};
   std::atomic<int> m_fpsDen{1};
-  bool m_fpsFinal = false;                     // read from the video sink's negotiated caps
-  int64_t m_durationNs = -1;                   // as the pipeline reports it
-  uint64_t m_positionEpoch = 0;   // held frames of a later epoch show the current position
-  int64_t m_pendingTargetNs = -1; // start of the frame the last seek went to
+  bool m_fpsFinal = false;         // read from the video sink's negotiated caps
+  int64_t m_durationNs = -1;       // as the pipeline reports it
+  uint64_t m_positionEpoch = 0;    // held frames of a later epoch show the current position
+  int64_t m_pendingTargetNs = -1;  // start of the frame the last seek went to
 
   mutable std::mutex m_seekLock;
   SeekCheck m_seek;

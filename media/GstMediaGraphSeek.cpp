@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "media/GstMediaGraph.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstMediaGraph.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ constexpr int MaxSeekCorrections = 3;
 
 }  // namespace
 
-// --- Frame rate and conversions -------------------------------------------------------------------
+// --- Frame rate and conversions
+// -------------------------------------------------------------------
 
 void GstMediaGraph::readFrameRate() {
   if (m_fpsFinal) return;
@@ -46,8 +47,8 @@ void GstMediaGraph::readFrameRate() {
   if (!caps || gst_caps_is_empty(caps.get())) return;
   int num = 0, den = 0;
   // 0/1 is a variable rate: frames then have no fixed grid.
-  if (gst_structure_get_fraction(gst_caps_get_structure(caps.get(), 0), "framerate", &num, &den) && num > 0 &&
-      den > 0) {
+  if (gst_structure_get_fraction(gst_caps_get_structure(caps.get(), 0), "framerate", &num, &den) &&
+      num > 0 && den > 0) {
     m_fpsDen = den;
     m_fpsNum = num;
   }
@@ -58,7 +59,8 @@ int64_t GstMediaGraph::FrameStartNs(int64_t frame) const {
   if (frame <= 0) return 0;
   const int num = m_fpsNum.load();
   if (num <= 0) return frame * DefaultFrameNs;
-  return int64_t(gst_util_uint64_scale(guint64(frame), GST_SECOND * guint64(m_fpsDen.load()), guint64(num)));
+  return int64_t(
+      gst_util_uint64_scale(guint64(frame), GST_SECOND * guint64(m_fpsDen.load()), guint64(num)));
 }
 
 int64_t GstMediaGraph::FrameIndexAtNs(int64_t ns) const {
@@ -81,7 +83,8 @@ int64_t GstMediaGraph::frameIndexOfStampNs(int64_t ns) const {
   // milliseconds in some), or a quarter frame in after an accurate seek clipped it: nearest.
   const int num = m_fpsNum.load();
   if (num <= 0) return int64_t((guint64(ns) + DefaultFrameNs / 2) / DefaultFrameNs);
-  return int64_t(gst_util_uint64_scale_round(guint64(ns), guint64(num), GST_SECOND * guint64(m_fpsDen.load())));
+  return int64_t(gst_util_uint64_scale_round(guint64(ns), guint64(num),
+                                             GST_SECOND * guint64(m_fpsDen.load())));
 }
 
 int64_t GstMediaGraph::GetStreamFrameDuration() {
@@ -89,10 +92,12 @@ int64_t GstMediaGraph::GetStreamFrameDuration() {
   if (m_fpsNum <= 0) return 0;
   // Rounded up: n frames of this length never fall short of the start of frame n within a
   // second, so a timecode converted back to time lands inside its frame (29.97, 30, 60 fps).
-  return int64_t(gst_util_uint64_scale_ceil(guint64(m_fpsDen.load()), 10'000'000, guint64(m_fpsNum.load())));
+  return int64_t(
+      gst_util_uint64_scale_ceil(guint64(m_fpsDen.load()), 10'000'000, guint64(m_fpsNum.load())));
 }
 
-// --- Duration and position ------------------------------------------------------------------------
+// --- Duration and position
+// ------------------------------------------------------------------------
 
 int64_t GstMediaGraph::originNs() const { return std::max<int64_t>(m_firstFrameNs.load(), 0); }
 
@@ -169,10 +174,11 @@ void GstMediaGraph::seekToStreamNs(int64_t streamNs) {
   // Sent through the video sink alone: a seek on the pipeline goes to every sink, and some
   // demuxers (avidemux) then flush and seek once per stream, dropping a step that comes between.
   GstElement* target = m_videoSink ? m_videoSink.get() : m_pipeline.get();
-  gst_element_send_event(target, gst_event_new_seek(1.0, GST_FORMAT_TIME,
-                                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                                    GST_SEEK_TYPE_SET, std::max<int64_t>(streamNs, 0),
-                                                    GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+  gst_element_send_event(
+      target, gst_event_new_seek(1.0, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, std::max<int64_t>(streamNs, 0),
+                                 GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
 }
 
 void GstMediaGraph::SetPositions(int64_t current) {
@@ -252,7 +258,8 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
   const uint64_t serial = m_seek.serial;
   const int64_t frames = m_seek.target - index;
   QMetaObject::invokeMethod(
-      m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); }, Qt::QueuedConnection);
+      m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); },
+      Qt::QueuedConnection);
   return false;
 }
 
@@ -263,7 +270,8 @@ bool GstMediaGraph::requestCorrectionLocked() {
   }
   m_seek.epoch = std::numeric_limits<uint64_t>::max();  // nothing counts until the new seek
   const uint64_t serial = m_seek.serial;
-  QMetaObject::invokeMethod(m_receiver.get(), [this, serial] { correctSeek(serial); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_receiver.get(), [this, serial] { correctSeek(serial); }, Qt::QueuedConnection);
   return false;
 }
 
@@ -314,8 +322,9 @@ void GstMediaGraph::stepTowardsTarget(uint64_t serial, int64_t frames) {
     return;
   }
   m_pendingStepSerial = 0;
-  if (!m_videoSink || !gst_element_send_event(m_videoSink.get(),
-                                              gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames), 1.0, TRUE, FALSE)))
+  if (!m_videoSink || !gst_element_send_event(
+                          m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, guint64(frames),
+                                                                1.0, TRUE, FALSE)))
     onSeekWatchdog();
 }
 
@@ -327,7 +336,8 @@ void GstMediaGraph::onSeekWatchdog() {
     if (m_seek.phase == SeekPhase::Idle) return;
     // A seek that brought nothing at all (a demuxer stuck past the last key frame) is retried
     // further back; anything else is given up on the frame held.
-    correct = m_seek.phase == SeekPhase::Landing && !m_seek.frameSeen && m_seek.corrections < MaxSeekCorrections;
+    correct = m_seek.phase == SeekPhase::Landing && !m_seek.frameSeen &&
+              m_seek.corrections < MaxSeekCorrections;
     if (!correct) m_seek.phase = SeekPhase::Idle;
     serial = m_seek.serial;
   }
@@ -356,8 +366,10 @@ bool GstMediaGraph::StepForward() {
 
   const uint64_t before = m_holder->DeliveredSerial();
   // A step on the video sink shows the next frame without a flush: far cheaper than a seek.
-  if (!gst_element_send_event(m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+  if (!gst_element_send_event(m_videoSink.get(),
+                              gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
     return false;
-  WaitUntil([&] { return m_holder->DeliveredSerial() != before || m_videoEnded.load(); }, StepTimeoutMs);
+  WaitUntil([&] { return m_holder->DeliveredSerial() != before || m_videoEnded.load(); },
+            StepTimeoutMs);
   return m_holder->DeliveredSerial() != before;
 }

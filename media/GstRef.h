@@ -9,17 +9,17 @@
 template <typename T>
 struct GstRefTraits;
 
-#define PICTOREL_GST_OBJECT_REF(Type)                                    \
-  template <>                                                            \
-  struct GstRefTraits<Type> {                                            \
+#define PICTOREL_GST_OBJECT_REF(Type)                                           \
+  template <>                                                                   \
+  struct GstRefTraits<Type> {                                                   \
     static Type* ref(Type* p) { return static_cast<Type*>(gst_object_ref(p)); } \
-    static void unref(Type* p) { gst_object_unref(p); }                  \
+    static void unref(Type* p) { gst_object_unref(p); }                         \
   };
-#define PICTOREL_GST_MINI_OBJECT_REF(Type, refFn, unrefFn)               \
-  template <>                                                            \
-  struct GstRefTraits<Type> {                                            \
-    static Type* ref(Type* p) { return refFn(p); }                       \
-    static void unref(Type* p) { unrefFn(p); }                           \
+#define PICTOREL_GST_MINI_OBJECT_REF(Type, refFn, unrefFn) \
+  template <>                                              \
+  struct GstRefTraits<Type> {                              \
+    static Type* ref(Type* p) { return refFn(p); }         \
+    static void unref(Type* p) { unrefFn(p); }             \
   };
 
 PICTOREL_GST_OBJECT_REF(GstObject)

@@ -3,14 +3,14 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <QElapsedTimer>
 
+#include "core/sources/FlagWait.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
-#include "core/sources/FlagWait.h"
 
 namespace {
 

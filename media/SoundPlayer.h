@@ -1,9 +1,9 @@
 // Plays short sounds (the program's beeps) to their end while the window keeps running.
 #pragma once
 
-#include <cstdint>
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class SoundPlayer {
  public:

@@ -2,10 +2,10 @@
 
 #include <gst/gst.h>
 
+#include "core/sources/ProgramFlags.h"
 #include "media/GstMediaGraph.h"
 #include "media/GstRef.h"
 #include "media/px_superposer.h"
-#include "core/sources/ProgramFlags.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ uint8_t Tdm::insertFrameFilter() {
   // Exactly one picture stream; one no decoder could take counts, so that a file whose video
   // cannot be shown is refused rather than played as sound alone.
   const GstMediaGraph::Streams streams = m_fg->DecodedStreams();
-  if (streams.video.size() + size_t(streams.undecodableVideo) != 1 || streams.video.empty()) return 2;
+  if (streams.video.size() + size_t(streams.undecodableVideo) != 1 || streams.video.empty())
+    return 2;
 
   GstElement* sink = m_fg->VideoSink();
   if (!sink) return 2;

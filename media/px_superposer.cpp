@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "core/formats/Bitmap.h"
-#include "media/GstBitmap.h"
-#include "media/GstRuntime.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstBitmap.h"
+#include "media/GstRuntime.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ struct SuperposerState {
   std::atomic<uint64_t> delivered{0};
   Tpx_Superposer::FrameGate gate;  // set while nothing streams
 
-  mutable std::mutex heldLock;  // guards the three fields below
-  GstRef<GstBuffer> heldBuffer; // the last output frame; never written again once held
+  mutable std::mutex heldLock;   // guards the three fields below
+  GstRef<GstBuffer> heldBuffer;  // the last output frame; never written again once held
   GstVideoInfo heldInfo;
   HeldFrameStamp heldStamp;
 };
@@ -45,13 +45,15 @@ G_DEFINE_TYPE(PxSuperposer, px_superposer, GST_TYPE_VIDEO_FILTER)
 
 namespace {
 
-SuperposerState& stateOf(gpointer element) { return *reinterpret_cast<PxSuperposer*>(element)->state; }
+SuperposerState& stateOf(gpointer element) {
+  return *reinterpret_cast<PxSuperposer*>(element)->state;
+}
 
 // 24-bit frames in and out: the converters in front of and behind the element do the rest.
-GstStaticPadTemplate sinkTemplate =
-    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("BGR")));
-GstStaticPadTemplate srcTemplate =
-    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("BGR")));
+GstStaticPadTemplate sinkTemplate = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("BGR")));
+GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("BGR")));
 
 GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out) {
   SuperposerState& s = stateOf(filter);
@@ -73,7 +75,8 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
   int64_t streamTimeNs = -1;
   const GstClockTime pts = GST_BUFFER_PTS(in->buffer);
   if (GST_CLOCK_TIME_IS_VALID(pts)) {
-    const guint64 t = gst_segment_to_stream_time(&GST_BASE_TRANSFORM(filter)->segment, GST_FORMAT_TIME, pts);
+    const guint64 t =
+        gst_segment_to_stream_time(&GST_BASE_TRANSFORM(filter)->segment, GST_FORMAT_TIME, pts);
     if (GST_CLOCK_TIME_IS_VALID(t)) streamTimeNs = int64_t(t);
   }
 
@@ -104,7 +107,8 @@ gboolean startStreaming(GstBaseTransform* trans) {
 
 gboolean sinkEvent(GstBaseTransform* trans, GstEvent* event) {
   // A flush (seek) or a new stream: frames from here on belong to a new epoch.
-  if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP || GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
+  if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP ||
+      GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
     ++stateOf(trans).epoch;
   return GST_BASE_TRANSFORM_CLASS(px_superposer_parent_class)->sink_event(trans, event);
 }
@@ -135,9 +139,9 @@ static void px_superposer_class_init(PxSuperposerClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = finalize;
 
   auto* elementClass = GST_ELEMENT_CLASS(klass);
-  gst_element_class_set_static_metadata(elementClass, "Velmoran px_Superposer", "Filter/Video",
-                                        "Holds the last frame for the grab and can flip frames vertically",
-                                        "Velmoran");
+  gst_element_class_set_static_metadata(
+      elementClass, "Velmoran px_Superposer", "Filter/Video",
+      "Holds the last frame for the grab and can flip frames vertically", "Velmoran");
   gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
   gst_element_class_add_static_pad_template(elementClass, &srcTemplate);
 
@@ -193,8 +197,12 @@ HeldFrameStamp Tpx_Superposer::HeldStamp() const {
   return s.heldStamp;
 }
 
-void Tpx_Superposer::SetFrameGate(FrameGate gate) { stateOf(m_element.get()).gate = std::move(gate); }
+void Tpx_Superposer::SetFrameGate(FrameGate gate) {
+  stateOf(m_element.get()).gate = std::move(gate);
+}
 
-uint64_t Tpx_Superposer::DeliveredSerial() const { return stateOf(m_element.get()).delivered.load(); }
+uint64_t Tpx_Superposer::DeliveredSerial() const {
+  return stateOf(m_element.get()).delivered.load();
+}
 
 uint64_t Tpx_Superposer::Epoch() const { return stateOf(m_element.get()).epoch.load(); }

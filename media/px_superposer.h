@@ -17,10 +17,10 @@ void RegisterSuperposerElement();
 
 // Where the held frame stands in the stream.
 struct HeldFrameStamp {
-  bool valid = false;           // a frame has passed since the element was created
-  int64_t streamTimeNs = -1;    // stream time of the frame's start; -1 when the buffer has none
-  uint64_t epoch = 0;           // streaming epoch it belongs to (see Tpx_Superposer::Epoch)
-  uint64_t serial = 0;          // counts the frames that passed, 1 for the first
+  bool valid = false;         // a frame has passed since the element was created
+  int64_t streamTimeNs = -1;  // stream time of the frame's start; -1 when the buffer has none
+  uint64_t epoch = 0;         // streaming epoch it belongs to (see Tpx_Superposer::Epoch)
+  uint64_t serial = 0;        // counts the frames that passed, 1 for the first
 };
 
 class Tpx_Superposer : public FrameHolder {

@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "media/GstRef.h"
-#include "media/GstRuntime.h"
-#include "core/text/restext.h"
 #include "core/desktop/Dialogs.h"
+#include "core/formats/dvcodes.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
-#include "core/formats/dvcodes.h"
+#include "core/text/restext.h"
+#include "media/GstRef.h"
+#include "media/GstRuntime.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Tsm::Pipeline {
   Tsm* owner = nullptr;
   GstRef<GstElement> pipeline;  // owns every element added to it
   GstElement* avisplitter = nullptr;
-  GstRef<GstPad> nullPad;       // the sink's input, where every DV frame is looked at
+  GstRef<GstPad> nullPad;  // the sink's input, where every DV frame is looked at
   gulong probeId = 0;
   std::atomic<bool> videoLinked{false};
 
@@ -42,9 +42,7 @@ struct Tsm::Pipeline {
     WakeWaiters();
   }
 
-  bool linkToSink(GstPad* pad) {
-    return gst_pad_link(pad, nullPad.get()) == GST_PAD_LINK_OK;
-  }
+  bool linkToSink(GstPad* pad) { return gst_pad_link(pad, nullPad.get()) == GST_PAD_LINK_OK; }
 
   // The first video stream of the AVI: DV frames go straight to the sink; an interleaved
   // ("iavs") stream first goes through the DV demuxer, whose video output carries the frames.
@@ -118,12 +116,12 @@ struct Tsm::Pipeline {
     const uint64_t runId = tsm->m_runId.load();
     switch (GST_MESSAGE_TYPE(message)) {
       case GST_MESSAGE_EOS:
-        QMetaObject::invokeMethod(tsm, [tsm, runId] { tsm->onEndOfStream(runId); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            tsm, [tsm, runId] { tsm->onEndOfStream(runId); }, Qt::QueuedConnection);
         break;
       case GST_MESSAGE_ERROR:
-        QMetaObject::invokeMethod(tsm, [tsm, runId] { tsm->onPipelineError(runId); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            tsm, [tsm, runId] { tsm->onPipelineError(runId); }, Qt::QueuedConnection);
         break;
       default:
         break;
@@ -197,10 +195,12 @@ bool Tsm::WriteSceneFile(const QString& videoPath, bool ask) {
   m_pipeline = std::make_unique<Pipeline>();
   m_pipeline->owner = this;
   const bool built = buildSceneGraph(videoPath) &&
-                     WaitUntil([&] {
-                       return alive.expired() || m_firstFrameWaiting.load() ||
-                              m_buildFailed.load() || m_endPending || StopRequested.load();
-                     }, BuildTimeoutMs);
+                     WaitUntil(
+                         [&] {
+                           return alive.expired() || m_firstFrameWaiting.load() ||
+                                  m_buildFailed.load() || m_endPending || StopRequested.load();
+                         },
+                         BuildTimeoutMs);
   if (alive.expired()) return false;  // destroyed inside the wait: touch nothing
   if (!built || (m_buildFailed.load() && !m_firstFrameWaiting.load())) {
     releaseSceneGraph();
@@ -260,8 +260,8 @@ bool Tsm::buildSceneGraph(const QString& videoPath) {
   g_signal_connect(p.avisplitter, "pad-added", G_CALLBACK(Pipeline::onAviPadAdded), &p);
   g_signal_connect(p.avisplitter, "no-more-pads", G_CALLBACK(Pipeline::onAviNoMorePads), &p);
   p.nullPad = GstRef<GstPad>::adopt(gst_element_get_static_pad(null, "sink"));
-  p.probeId = gst_pad_add_probe(p.nullPad.get(), GST_PAD_PROBE_TYPE_BUFFER, Pipeline::onBuffer,
-                                &p, nullptr);
+  p.probeId = gst_pad_add_probe(p.nullPad.get(), GST_PAD_PROBE_TYPE_BUFFER, Pipeline::onBuffer, &p,
+                                nullptr);
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(p.pipeline.get()));
   gst_bus_set_sync_handler(bus.get(), Pipeline::onBusMessage, &p, nullptr);
 
@@ -305,9 +305,9 @@ int64_t Tsm::queryDurationFrames() {
       durationNs <= 0) {
     return 0;
   }
-  return static_cast<int64_t>(gst_util_uint64_scale_round(
-      static_cast<guint64>(durationNs), static_cast<guint64>(m_fpsNum),
-      static_cast<guint64>(m_fpsDen) * GST_SECOND));
+  return static_cast<int64_t>(
+      gst_util_uint64_scale_round(static_cast<guint64>(durationNs), static_cast<guint64>(m_fpsNum),
+                                  static_cast<guint64>(m_fpsDen) * GST_SECOND));
 }
 
 void Tsm::onFrame(const uint8_t* data, size_t size, uint64_t pts, bool ptsValid) {
@@ -332,7 +332,8 @@ void Tsm::onFrame(const uint8_t* data, size_t size, uint64_t pts, bool ptsValid)
   DecodeRecordingDateTime(data, size, 0, date);
   const std::optional<int64_t> stamp = RecordingStampSeconds(date);
   if (!stamp) return;  // not a real date: this frame is ignored altogether
-  const int64_t gap = *stamp > m_previousStamp ? *stamp - m_previousStamp : m_previousStamp - *stamp;
+  const int64_t gap =
+      *stamp > m_previousStamp ? *stamp - m_previousStamp : m_previousStamp - *stamp;
   m_previousStamp = *stamp;
   if (gap <= ThresholdSeconds) return;
   RecordResult record;
@@ -344,12 +345,13 @@ void Tsm::onFrame(const uint8_t* data, size_t size, uint64_t pts, bool ptsValid)
   const uint64_t runId = m_runId.load();
   if (record.progress) {
     const int64_t progress = *record.progress;
-    QMetaObject::invokeMethod(this, [this, runId, progress] { callSceneProgress(runId, progress); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, runId, progress] { callSceneProgress(runId, progress); },
+        Qt::QueuedConnection);
   }
   if (record.limitReached) {
-    QMetaObject::invokeMethod(this, [this, runId] { onLimitReached(runId); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, runId] { onLimitReached(runId); }, Qt::QueuedConnection);
   }
 }
 

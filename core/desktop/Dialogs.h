@@ -2,9 +2,9 @@
 // can answer them by script. The window installs the real (Qt) implementation.
 #pragma once
 
-#include <initializer_list>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 enum class DialogButton { Ok, Yes, No, Cancel, All, YesToAll };
 
@@ -20,7 +20,8 @@ class Dialogs {
   // An information box with OK. Implementations without one show a warning box with OK.
   virtual void Inform(const QString& text) { Ask(text, {DialogButton::Ok}); }
   // A file to open; empty when cancelled. `filter` uses the toolkit's "Name (*.a *.b);;..." form.
-  virtual QString AskOpenFile(const QString& title, const QString& folder, const QString& filter) = 0;
+  virtual QString AskOpenFile(const QString& title, const QString& folder,
+                              const QString& filter) = 0;
   // A file to save; empty when cancelled. `selectedFilter` receives the filter index chosen.
   virtual QString AskSaveFile(const QString& title, const QString& initialPath,
                               const QString& filter, int* selectedFilter) = 0;

@@ -16,8 +16,8 @@
 #include <QFile>
 
 // libjpeg's headers need <cstdio> first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 

@@ -28,8 +28,8 @@ void appendPath(std::string& out, const std::string& path) {
 
 std::string HeaderBytes(const std::string& path) {
   std::string out;
-  appendBytes(out, {0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00,
-                    0x0A, 0x00});
+  appendBytes(out,
+              {0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0A, 0x00});
   out += "SourceTape";
   appendPath(out, path);
   appendZeros(out, 8);
@@ -101,8 +101,8 @@ bool TSceneFileWriter::WriteFollowingRecord(uint32_t start, uint32_t length) {
 bool TSceneFileWriter::PatchCount(uint16_t count) {
   if (m_file == nullptr) return m_ok = false;
   const char bytes[2] = {static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
-  if (std::fseek(m_file, m_countOffset, SEEK_SET) != 0 ||
-      std::fwrite(bytes, 1, 2, m_file) != 2 || std::fseek(m_file, 0, SEEK_END) != 0) {
+  if (std::fseek(m_file, m_countOffset, SEEK_SET) != 0 || std::fwrite(bytes, 1, 2, m_file) != 2 ||
+      std::fseek(m_file, 0, SEEK_END) != 0) {
     m_ok = false;
   }
   return m_ok;

@@ -10,9 +10,7 @@ uint8_t bcd(uint8_t byte, uint8_t tensMask) {
   return static_cast<uint8_t>((byte & 0x0F) + 10 * ((byte & tensMask) >> 4));
 }
 
-bool isLeapYear(int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int64_t year, int month) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -5,9 +5,9 @@
 // positions and durations are frame indexes at the stream's own frame rate.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
-#include <QString>
 
 class VideoWindow;
 
@@ -65,8 +65,8 @@ class MediaGraph {
   // End of stream; also, while paused, the end of the video reached without a frame to show
   // (a seek or step past the last frame), so that a wait for a frame can end.
   std::function<void()> OnComplete;
-  std::function<void()> OnDeviceLost;          // a capture device went away
-  std::function<void(const QString&)> OnError; // any other error the pipeline reports
+  std::function<void()> OnDeviceLost;           // a capture device went away
+  std::function<void(const QString&)> OnError;  // any other error the pipeline reports
 };
 
 // The attenuation of a 0..10000 volume, in hundredths of dB (-10000 .. 0).

@@ -13,8 +13,10 @@ constexpr qint64 MaxIniBytes = 16 * 1024 * 1024;
 bool sameName(QStringView a, QStringView b) {
   if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
   // A key typed on another system may carry its accents as combining marks.
-  return a.toString().normalized(QString::NormalizationForm_C).compare(
-             b.toString().normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+  return a.toString()
+             .normalized(QString::NormalizationForm_C)
+             .compare(b.toString().normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) ==
+         0;
 }
 
 // The section named by a header line, or nothing when the line is not a header.
@@ -55,10 +57,10 @@ QString encodeValue(const QString& value) {
 }  // namespace
 
 QString decodeWindows1252(QByteArrayView bytes) {
-  static const char16_t high[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   QString text;
   text.reserve(bytes.size());
   for (const char c : bytes) {

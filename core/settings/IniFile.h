@@ -3,10 +3,10 @@
 // every line that is not ours, and replace the file in one step.
 #pragma once
 
-#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class IniFile {
  public:

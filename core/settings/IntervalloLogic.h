@@ -4,9 +4,9 @@
 // can be driven by a test clock; the window turns NextTickMs into a toolkit timer.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
-#include <QString>
 
 // Milliseconds on a monotonic clock.
 class IntervalloClock {

@@ -107,8 +107,8 @@ QString ExpandEnvVars(const QString& text) {
     result += QStringView(text).mid(i, open - i);
     const QString name = text.mid(open + 1, close - open - 1);
     const QByteArray nameBytes = name.toLocal8Bit();
-    const bool set = !name.isEmpty() && !name.contains(u'=') &&
-                     qEnvironmentVariableIsSet(nameBytes.constData());
+    const bool set =
+        !name.isEmpty() && !name.contains(u'=') && qEnvironmentVariableIsSet(nameBytes.constData());
     if (set) {
       result += qEnvironmentVariable(nameBytes.constData());
     } else {

@@ -1,16 +1,16 @@
 #include "core/settings/Preferences.h"
 
-#include <algorithm>
-#include <climits>
-#include <variant>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <variant>
 
-#include "core/text/restext.h"
 #include "core/desktop/Dialogs.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/PSFunctions.h"
+#include "core/text/restext.h"
 
 TPrefs Prefs;
 
@@ -214,9 +214,12 @@ QuitSaving QuitPrompt(bool saveOnQuit, Dialogs& dialogs) {
   if (saveOnQuit) return QuitSaving::Save;
   switch (dialogs.Ask(withProductName(restext::QuitPromptText),
                       {DialogButton::Yes, DialogButton::No, DialogButton::All})) {
-    case DialogButton::All: return QuitSaving::SaveAndSaveOnQuit;
-    case DialogButton::Yes: return QuitSaving::Save;
-    default: return QuitSaving::DontSave;
+    case DialogButton::All:
+      return QuitSaving::SaveAndSaveOnQuit;
+    case DialogButton::Yes:
+      return QuitSaving::Save;
+    default:
+      return QuitSaving::DontSave;
   }
 }
 

@@ -1,10 +1,10 @@
 // The process-wide record of user settings, and its loading from and saving to the stores.
 #pragma once
 
-#include <cstdint>
 #include <QDateTime>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 #include "core/settings/PrefsStore.h"
 
@@ -72,9 +72,9 @@ void DeletePrefs(const PrefsLocations& where, Dialogs& dialogs);
 
 // The window's closing: what to do with the preferences.
 enum class QuitSaving {
-  Save,                  // save (SaveOnQuit was on, or the user answered Yes)
-  SaveAndSaveOnQuit,     // the user answered All: tick the save-on-quit box, then save
-  DontSave,              // the user answered No
+  Save,               // save (SaveOnQuit was on, or the user answered Yes)
+  SaveAndSaveOnQuit,  // the user answered All: tick the save-on-quit box, then save
+  DontSave,           // the user answered No
 };
 // Asks the quit question unless `saveOnQuit` is on.
 QuitSaving QuitPrompt(bool saveOnQuit, Dialogs& dialogs);

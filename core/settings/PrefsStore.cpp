@@ -4,18 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/text/restext.h"
 #include "core/settings/PSFunctions.h"
+#include "core/text/restext.h"
 
 // The maker's and product's names, as in the string table.
 const QString PrefsSectionName = QStringLiteral("\\Software\\Velmoran\\Pictorel");
 
 QString PrefsLocations::fileOf(uint8_t store) const {
   switch (store) {
-    case StoreRegistry: return userFile;
-    case StoreSystemIni: return systemIni;
-    case StoreProgramIni: return programIni;
-    default: return {};
+    case StoreRegistry:
+      return userFile;
+    case StoreSystemIni:
+      return systemIni;
+    case StoreProgramIni:
+      return programIni;
+    default:
+      return {};
   }
 }
 

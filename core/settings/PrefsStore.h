@@ -3,8 +3,8 @@
 // own file (which takes the place of a per-user registry key and has the same ini layout).
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 enum : uint8_t {
   StoreNone = 0,        // nothing chosen yet: a save writes nothing

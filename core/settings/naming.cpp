@@ -1,7 +1,7 @@
 #include "core/settings/naming.h"
 
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"

@@ -4,8 +4,8 @@
 // bottom bar from `fileExists`.
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 struct TPrefs;
 
@@ -38,9 +38,9 @@ NameInputs nameInputs(const TPrefs& prefs, const QString& currentRoot, const QSt
 
 struct NextName {
   QString NextFileName;
-  bool numbered = false;   // the numbered form was built: PictureCounter is meaningful
-  int PictureCounter = 0;  // the number field's value (0 when it is not a number)
-  bool fileExists = false; // a file of that name exists: the bottom bar turns dark red
+  bool numbered = false;    // the numbered form was built: PictureCounter is meaningful
+  int PictureCounter = 0;   // the number field's value (0 when it is not a number)
+  bool fileExists = false;  // a file of that name exists: the bottom bar turns dark red
 };
 
 // The bottom bar's background when the next name exists (red 128, green 0, blue 0).

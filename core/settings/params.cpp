@@ -1,10 +1,10 @@
 #include "core/settings/params.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "core/settings/IniFile.h"
 #include "core/settings/PSFunctions.h"

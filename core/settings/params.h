@@ -3,11 +3,11 @@
 // Parsing is plain text work; the main window runs the resulting list.
 #pragma once
 
-#include <memory>
-#include <vector>
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 // One command: its prefix ("+", "-" or "/"), its letter (upper case for "a".."z"; any other
 // character as written) and the text after "=" (empty without one).

@@ -1,16 +1,16 @@
 #include "core/sources/GrabFile.h"
 
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/formats/Bitmap.h"
+#include "core/formats/aviinfo.h"
 #include "core/graph/GraphModule.h"
 #include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/sources/SceneFileReader.h"
-#include "core/formats/aviinfo.h"
 
 namespace {
 constexpr int64_t OneMinute = 60 * UnitsPerSecond;
@@ -79,8 +79,14 @@ bool TgrabFile::waitForFrame(const std::atomic<bool>& flag) {
   bool ended = false;
   auto previousError = std::move(fg.OnError);
   auto previousComplete = std::move(fg.OnComplete);
-  fg.OnError = [&ended](const QString&) { ended = true; WakeWaiters(); };
-  fg.OnComplete = [&ended] { ended = true; WakeWaiters(); };
+  fg.OnError = [&ended](const QString&) {
+    ended = true;
+    WakeWaiters();
+  };
+  fg.OnComplete = [&ended] {
+    ended = true;
+    WakeWaiters();
+  };
   WaitUntil([&] { return flag.load() || ended || alive.expired(); });
   fg.OnError = std::move(previousError);
   fg.OnComplete = std::move(previousComplete);
@@ -202,7 +208,8 @@ bool TgrabFile::sceneMove(bool next) {
   MediaGraph& fg = m_dm.fg();
   fg.SetTimeFormat(TimeFormat::Frame);
   const auto current = uint32_t(fg.GetCurrentPosition());
-  const uint32_t target = next ? NextSceneStart(*scenes, current) : PreviousSceneStart(*scenes, current);
+  const uint32_t target =
+      next ? NextSceneStart(*scenes, current) : PreviousSceneStart(*scenes, current);
   fg.SetPositions(int64_t(target));
   fg.SetTimeFormat(TimeFormat::MediaTime);
   return true;

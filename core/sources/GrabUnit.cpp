@@ -1,10 +1,10 @@
 #include "core/sources/GrabUnit.h"
 
 #include "core/formats/Bitmap.h"
-#include "core/text/restext.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
 
 uint32_t TTimecode::Packed() const {
   return uint32_t(uint8_t(Hours)) | uint32_t(Minutes) << 8 | uint32_t(Seconds) << 16 |

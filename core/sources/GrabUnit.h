@@ -2,8 +2,8 @@
 // The plain TGrab is the empty source: every operation does nothing.
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 class Bitmap;
 class VideoWindow;
@@ -33,14 +33,15 @@ struct TTimecode {
   bool operator==(const TTimecode&) const = default;
 };
 
-// File positions round 20 microseconds up so that a time just short of a frame start shows that frame.
+// File positions round 20 microseconds up so that a time just short of a frame start shows that
+// frame.
 constexpr int64_t FileTimecodeOffset = 200;
 constexpr int64_t DiscTimecodeOffset = 0;
 
 TTimecode TimeToTimecode(int64_t time, int64_t frameDuration, int64_t offset);
 int64_t TimecodeToTime(const TTimecode& code, int64_t frameDuration);
-QString TimecodeText(const TTimecode& code);            // "%d:%.2d:%.2d:%.2d"
-TTimecode ParseTimecodeText(const QString& text);        // never fails; non-numbers count as 0
+QString TimecodeText(const TTimecode& code);       // "%d:%.2d:%.2d:%.2d"
+TTimecode ParseTimecodeText(const QString& text);  // never fails; non-numbers count as 0
 
 // Progress in millionths of the duration.
 constexpr int64_t ProgressScale = 1'000'000;

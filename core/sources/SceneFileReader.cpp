@@ -4,7 +4,8 @@
 
 namespace {
 
-// Header: 25 bytes, the path (length at byte 24), 8 zero bytes, then 32 bytes starting with the count.
+// Header: 25 bytes, the path (length at byte 24), 8 zero bytes, then 32 bytes starting with the
+// count.
 constexpr qsizetype FixedHeaderBytes = 25 + 8 + 32;
 // First record: g, 6 bytes, the path length m, the path, 8 zero bytes, g.
 constexpr qsizetype FirstRecordFixedBytes = 4 + 6 + 1 + 8 + 4;
@@ -49,7 +50,8 @@ std::optional<SceneStarts> ReadSceneStarts(const QString& scnPath) {
 uint32_t PreviousSceneStart(const SceneStarts& scenes, uint32_t frame) {
   uint32_t target = 0;
   const size_t limit = std::min<size_t>(scenes.SceneCount, scenes.FirstFrames.size());
-  for (size_t i = 0; i < limit && frame > scenes.FirstFrames[i]; ++i) target = scenes.FirstFrames[i];
+  for (size_t i = 0; i < limit && frame > scenes.FirstFrames[i]; ++i)
+    target = scenes.FirstFrames[i];
   return target;
 }
 

@@ -1,13 +1,13 @@
 // Reading the scene starts back from a .scn file beside a video, for next / previous scene.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
-#include <QString>
 
 struct SceneStarts {
-  uint16_t SceneCount = 0;          // as patched at the end of a detection (0: unfinished)
+  uint16_t SceneCount = 0;            // as patched at the end of a detection (0: unfinished)
   std::vector<uint32_t> FirstFrames;  // of every record the file holds in full, in file order
 };
 

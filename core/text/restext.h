@@ -25,10 +25,10 @@ inline const QString SrtLabCaption = QStringLiteral("srt");
 inline const QString SrtLabHint = QStringLiteral(
     "Indicates that a srt subtitle file is associated with the current video\r\n"
     "Click to show it in the file manager.");
-inline const QString VideoWindowHint = QStringLiteral(
-    "Current video.\r\nClick to extract the current frame to the picture.");
-inline const QString CurrentEditHint = QStringLiteral(
-    "Current Timecode.\r\nCan be modified to go to a given timecode.");
+inline const QString VideoWindowHint =
+    QStringLiteral("Current video.\r\nClick to extract the current frame to the picture.");
+inline const QString CurrentEditHint =
+    QStringLiteral("Current Timecode.\r\nCan be modified to go to a given timecode.");
 inline const QString GaugeVolumeHint = QStringLiteral(
     "Volume of sound.\r\n"
     "Type + or - at the numeric keyboard to modify it,\r\n"
@@ -38,8 +38,8 @@ inline const QString DeinterlaceImageHint =
     QStringLiteral("Activate or desactivate the deinterlacing of pictures.");
 inline const QString MuteVideoCaption = QStringLiteral("Mute the sound");
 inline const QString MuteVideoHint = QStringLiteral("Sound on or off.");
-inline const QString EnCoursLabHint = QStringLiteral(
-    "Current video loaded in Pictorel\r\nClick to open the parent folder.");
+inline const QString EnCoursLabHint =
+    QStringLiteral("Current video loaded in Pictorel\r\nClick to open the parent folder.");
 inline const QString DureeLabHint = QStringLiteral("Duration of the current video");
 inline const QString DestLabHint = QStringLiteral(
     "Name of the next picture to be saved.\r\n"
@@ -69,12 +69,14 @@ inline const QString FontSansSerif = QStringLiteral("MS Sans Serif");
 inline const QString FontTimes = QStringLiteral("Times New Roman");
 
 // --- Preferences: stores, deletion, the quit question
-inline const QStringList PrefsStoreItems = {QStringLiteral("In the user configuration folder"),
-                                            QStringLiteral("ini file in the system configuration folder"),
-                                            QStringLiteral("ini file in the Pictorel folder")};
-inline const QString DeletePrefsQuestion = QStringLiteral(
-    "Do you really want to delete all the preferences of %s\r\nfrom your system?");
-inline const QString PrefsErased = QStringLiteral("%s has been completely erased from your system.");
+inline const QStringList PrefsStoreItems = {
+    QStringLiteral("In the user configuration folder"),
+    QStringLiteral("ini file in the system configuration folder"),
+    QStringLiteral("ini file in the Pictorel folder")};
+inline const QString DeletePrefsQuestion =
+    QStringLiteral("Do you really want to delete all the preferences of %s\r\nfrom your system?");
+inline const QString PrefsErased =
+    QStringLiteral("%s has been completely erased from your system.");
 inline const QString PrefsNotFound =
     QStringLiteral("The preferences of %s were not found on your system.");
 inline const QString QuitPromptText = QStringLiteral(
@@ -82,7 +84,8 @@ inline const QString QuitPromptText = QStringLiteral(
     "If you answer \"All\", then %s will save them automatically when quitting.");
 
 // --- Scene files
-inline const QString ReplaceSceneFile = QStringLiteral("Do you want to replace the existing file %s?");
+inline const QString ReplaceSceneFile =
+    QStringLiteral("Do you want to replace the existing file %s?");
 
 // --- Pictures: grab and save, names, the options panel, dialog buttons
 inline const QString AspectNative = QStringLiteral("native");
@@ -151,10 +154,10 @@ inline const QString ImageExtensionCaption = QStringLiteral("Pictures");
 inline const QString ImageExtensionHint = QStringLiteral("Set the format of the saved pictures");
 inline const QStringList ImageExtensionItems = {QStringLiteral("bmp"), QStringLiteral("jpeg")};
 inline const QString JpegQualityCaption = QStringLiteral("Jpeg quality");
-inline const QString JpegQualityHint = QStringLiteral(
-    "Set the quality of jpeg images\r\nfrom 1 (the worst) to 100 (the best).");
-inline const QString TrackBarHint = QStringLiteral(
-    "Quality of jpeg compression: from 1 (the worst) to 100 (the best).");
+inline const QString JpegQualityHint =
+    QStringLiteral("Set the quality of jpeg images\r\nfrom 1 (the worst) to 100 (the best).");
+inline const QString TrackBarHint =
+    QStringLiteral("Quality of jpeg compression: from 1 (the worst) to 100 (the best).");
 inline const QString JpegQualityShown = QStringLiteral("50");
 inline const QString ImageRatioCaption = QStringLiteral("Aspect");
 inline const QString ImageRatioHint = QStringLiteral(
@@ -192,8 +195,8 @@ inline const QString CmdSnap = QStringLiteral("Snap the picture");
 inline const QString CmdSnapHint = QStringLiteral(
     "Snap the current video frame to the picture, without saving it yet on the system.");
 inline const QString CmdGrab = QStringLiteral("Grab the picture");
-inline const QString CmdGrabHint = QStringLiteral(
-    "Grab the current video frame to the picture and save it on your system");
+inline const QString CmdGrabHint =
+    QStringLiteral("Grab the current video frame to the picture and save it on your system");
 inline const QString CmdFullscreen = QStringLiteral("Fullscreen");
 inline const QString CmdQuitFullscreen = QStringLiteral("Quit fullscreen");
 inline const QString CmdFullscreenHint = QStringLiteral("Fullscreen");
@@ -301,7 +304,8 @@ inline const QString LoadErrorNotFound = QStringLiteral(
     "The filters (or codecs) needed to render %s have not been found on your computer. You should "
     "look for them on the Internet.");
 inline const QString OnlyOneFile = QStringLiteral("Only one file is activated.");
-inline const QString ImageClickHint = QStringLiteral("Click to return the video file to this position");
+inline const QString ImageClickHint =
+    QStringLiteral("Click to return the video file to this position");
 
 // Error panel.
 inline const QString ErrorTitle = QStringLiteral("Error of Pictorel");
@@ -314,7 +318,8 @@ inline const QString ErrorHead = QStringLiteral("An error occured with %s ");
 inline const QString ErrorFatalWord = QStringLiteral("fatale");
 inline const QString ErrorOnSystem = QStringLiteral(" on your system.\r\n\r\n");
 inline const QString ErrorTail = QStringLiteral(
-    "\r\n\r\nIf you want help about %s, tips and informations, updates, then visit my webpage.\r\n\r\n"
+    "\r\n\r\nIf you want help about %s, tips and informations, updates, then visit my "
+    "webpage.\r\n\r\n"
     "You may also send me an e-mail, but don't forget to tell me which software you used, what is "
     "your operating system, the video file and his codec... and be aware that I have no time to "
     "answer all the e-mails that I receive.");
@@ -417,6 +422,8 @@ inline QString FillPercentS(const QString& format, const QStringList& values) {
 }
 
 // The stored CR LF line breaks as the toolkit shows them.
-inline QString ForDisplay(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+inline QString ForDisplay(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace restext

@@ -91,10 +91,10 @@ TEST_F(AviInfoTest, CraftedFilesGiveTheFirstVideoStreamsHandler) {
       {"RIFF of another form", riff("WAVE", hdrl(strl("vids", "dvsd"))), "####", 0, -1},
       {"one video stream", oneStream, "dvsd", 1, 0},
       {"DV type 1: interleaved stream", avi(strl("iavs", "dvsd")), "dvsd", 1, 0},
-      {"audio first, then video", avi(strl("auds", "\1\0\0\0") + strl("vids", "MJPG")), "MJPG",
-       2, 1},
-      {"two video streams: the first", avi(strl("vids", "FMP4") + strl("vids", "MJPG")), "FMP4",
-       2, 0},
+      {"audio first, then video", avi(strl("auds", "\1\0\0\0") + strl("vids", "MJPG")), "MJPG", 2,
+       1},
+      {"two video streams: the first", avi(strl("vids", "FMP4") + strl("vids", "MJPG")), "FMP4", 2,
+       0},
       {"audio only", avi(strl("auds", "\1\0\0\0")), "####", 1, -1},
       {"stream header of 8 bytes", avi(list("strl", strh("vids", "CDVC", 8))), "CDVC", 1, 0},
       {"stream header cut inside the handler",
@@ -105,7 +105,8 @@ TEST_F(AviInfoTest, CraftedFilesGiveTheFirstVideoStreamsHandler) {
        "dvsd", 2, 1},
       {"odd-sized chunks and their pad bytes",
        riff("AVI ", chunk("JUNK", QByteArray(5, 'j')) +
-                        hdrl(list("strl", chunk("strn", QByteArray("name\0", 5)) + strh("auds", "\0\0\0\0") +
+                        hdrl(list("strl", chunk("strn", QByteArray("name\0", 5)) +
+                                              strh("auds", "\0\0\0\0") +
                                               chunk("strf", QByteArray(19, '\0'))) +
                              chunk("JUNK", QByteArray(3, 'j')) + strl("vids", "dvsd")) +
                         list("movi", chunk("00dc", QByteArray(33, '\x55')))),
@@ -115,8 +116,8 @@ TEST_F(AviInfoTest, CraftedFilesGiveTheFirstVideoStreamsHandler) {
            riff("AVIX", hdrl(strl("vids", "dvsd"))),
        "dvsd", 2, 1},
       {"OpenDML extension walked, first header list decides",
-       avi(strl("vids", "dvsd")) + riff("AVIX", hdrl(strl("vids", "MJPG")) +
-                                                    list("movi", chunk("00dc", "x"))),
+       avi(strl("vids", "dvsd")) +
+           riff("AVIX", hdrl(strl("vids", "MJPG")) + list("movi", chunk("00dc", "x"))),
        "dvsd", 2, 0},
       {"a top-level chunk other than RIFF ends the walk",
        oneStream + chunk("JUNK", QByteArray(8, '\0')) + riff("AVIX", hdrl(strl("vids", "MJPG"))),
@@ -135,13 +136,11 @@ TEST_F(AviInfoTest, CraftedFilesGiveTheFirstVideoStreamsHandler) {
       // reading (and skipping) what follows until a read fails.
       {"a chunk overrunning its stream list swallows the rest",
        avi(list("strl", strh("auds", "\1\0\0\0") +
-                            chunk("strf", QByteArray(40, '\0'),
-                                  40 + strl("vids", "MJPG").size())) +
+                            chunk("strf", QByteArray(40, '\0'), 40 + strl("vids", "MJPG").size())) +
            strl("vids", "MJPG") + strl("vids", "dvsd")),
        "####", 1, -1},
-      {"a list too short for its type", riff("AVI ", chunk("LIST", "hd", 2) + hdrl(strl("vids",
-                                                                                  "dvsd"))),
-       "####", 0, -1},
+      {"a list too short for its type",
+       riff("AVI ", chunk("LIST", "hd", 2) + hdrl(strl("vids", "dvsd"))), "####", 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,10 +198,10 @@ struct GeneratedCase {
 
 TEST(AviInfoGeneratedTest, GeneratedClipsGiveTheHandlerTheirWriterStored) {
   const GeneratedCase cases[] = {
-      {"frames25.avi", "MJPG", 2, 0},  {"frames25_silent.avi", "MJPG", 1, 0},
+      {"frames25.avi", "MJPG", 2, 0},    {"frames25_silent.avi", "MJPG", 1, 0},
       {"audio_first.avi", "MJPG", 2, 1}, {"two_video.avi", "FMP4", 2, 0},
       {"truncated.avi", "MJPG", 2, 0},  // the header survives the cut
-      {"not_video.avi", "####", 0, -1}, {"frames25.mp4", "####", 0, -1},
+      {"not_video.avi", "####", 0, -1},  {"frames25.mp4", "####", 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

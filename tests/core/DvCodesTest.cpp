@@ -11,8 +11,8 @@ constexpr size_t PalFrameBytes = 12 * DifSequenceBytes;
 // A whole frame of zeros with the date pack (id, -, day, month, year) and the time pack
 // (id, -, seconds, minutes, hours) of sequence n set.
 std::vector<uint8_t> frameWithPacks(uint8_t dateId, uint8_t day, uint8_t month, uint8_t year,
-                                    uint8_t timeId, uint8_t seconds, uint8_t minutes,
-                                    uint8_t hours, unsigned n = 0) {
+                                    uint8_t timeId, uint8_t seconds, uint8_t minutes, uint8_t hours,
+                                    unsigned n = 0) {
   std::vector<uint8_t> frame(PalFrameBytes, 0);
   uint8_t* base = frame.data() + n * DifSequenceBytes;
   const uint8_t date[5] = {dateId, 0xFF, day, month, year};
@@ -33,22 +33,22 @@ struct DecodeCase {
 constexpr uint8_t Untouched = 0xAA;
 
 const DecodeCase decodeCases[] = {
-    {"christmas afternoon", 0x62, 0x25, 0x12, 0x03, 0x63, 0x59, 0x30, 0x14,
-     2003, 12, 25, 14, 30, 59},
-    {"year 39 is in this century", 0x62, 0x01, 0x01, 0x39, 0x63, 0x00, 0x00, 0x00,
-     2039, 1, 1, 0, 0, 0},
-    {"year 40 is in the last century", 0x62, 0x01, 0x01, 0x40, 0x63, 0x00, 0x00, 0x00,
-     1940, 1, 1, 0, 0, 0},
+    {"christmas afternoon", 0x62, 0x25, 0x12, 0x03, 0x63, 0x59, 0x30, 0x14, 2003, 12, 25, 14, 30,
+     59},
+    {"year 39 is in this century", 0x62, 0x01, 0x01, 0x39, 0x63, 0x00, 0x00, 0x00, 2039, 1, 1, 0, 0,
+     0},
+    {"year 40 is in the last century", 0x62, 0x01, 0x01, 0x40, 0x63, 0x00, 0x00, 0x00, 1940, 1, 1,
+     0, 0, 0},
     {"year 99", 0x62, 0x01, 0x01, 0x99, 0x63, 0x00, 0x00, 0x00, 1999, 1, 1, 0, 0, 0},
     // What a camcorder (and ffmpeg) puts in the bits above the tens: flags, not digits.
-    {"bits outside the masks are ignored", 0x62, 0xE5, 0xF2, 0x03, 0x63, 0xD9, 0xB0, 0xD4,
-     2003, 12, 25, 14, 30, 59},
-    {"identifiers of 0 are read as packs", 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-     2000, 0, 0, 0, 0, 0},
-    {"date id 0x61 means no date", 0x61, 0x25, 0x12, 0x03, 0x63, 0x59, 0x30, 0x14,
-     -1, Untouched, Untouched, Untouched, Untouched, Untouched},
-    {"time id 0xFF means no date", 0x62, 0x25, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF,
-     -1, Untouched, Untouched, Untouched, Untouched, Untouched},
+    {"bits outside the masks are ignored", 0x62, 0xE5, 0xF2, 0x03, 0x63, 0xD9, 0xB0, 0xD4, 2003, 12,
+     25, 14, 30, 59},
+    {"identifiers of 0 are read as packs", 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 2000, 0,
+     0, 0, 0, 0},
+    {"date id 0x61 means no date", 0x61, 0x25, 0x12, 0x03, 0x63, 0x59, 0x30, 0x14, -1, Untouched,
+     Untouched, Untouched, Untouched, Untouched},
+    {"time id 0xFF means no date", 0x62, 0x25, 0x12, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, -1, Untouched,
+     Untouched, Untouched, Untouched, Untouched},
 };
 
 TDVRecordingDate markedRecord() {
@@ -61,8 +61,8 @@ TDVRecordingDate markedRecord() {
 TEST(DvCodes, DecodesTheDateAndTimePacksOfSequenceZero) {
   for (const DecodeCase& c : decodeCases) {
     SCOPED_TRACE(c.what);
-    const auto frame = frameWithPacks(c.dateId, c.day, c.month, c.year, c.timeId, c.seconds,
-                                      c.minutes, c.hours);
+    const auto frame =
+        frameWithPacks(c.dateId, c.day, c.month, c.year, c.timeId, c.seconds, c.minutes, c.hours);
     TDVRecordingDate r = markedRecord();
     DecodeRecordingDateTime(frame.data(), frame.size(), 0, r);
     EXPECT_EQ(r.Year, c.wantYear);
@@ -94,9 +94,9 @@ TEST(DvCodes, ABufferEndingBeforeThePacksHasNoDate) {
     unsigned n;
     int32_t wantYear;
   } cases[] = {
-      {467, 0, -1},                       // one byte short of the hours
-      {468, 0, 2003},                     // just enough
-      {DifSequenceBytes + 467, 1, -1},    // sequence 1 cut short
+      {467, 0, -1},                     // one byte short of the hours
+      {468, 0, 2003},                   // just enough
+      {DifSequenceBytes + 467, 1, -1},  // sequence 1 cut short
       {0, 0, -1},
   };
   for (const auto& c : cases) {

@@ -45,8 +45,8 @@ struct SizeCase {
 
 TEST(FrameIndexTest, ReadsThePaintedIndexAtAnySizeAndFormat) {
   const SizeCase sizes[] = {
-      {320, 240, Bitmap::Format::BGR24}, {320, 240, Bitmap::Format::BGRx32},
-      {352, 288, Bitmap::Format::BGR24}, {480, 576, Bitmap::Format::BGRx32},
+      {320, 240, Bitmap::Format::BGR24},   {320, 240, Bitmap::Format::BGRx32},
+      {352, 288, Bitmap::Format::BGR24},   {480, 576, Bitmap::Format::BGRx32},
       {1920, 1080, Bitmap::Format::BGR24}, {33, 25, Bitmap::Format::BGR24},  // odd, tiny
       {161, 121, Bitmap::Format::BGRx32},
   };
@@ -71,8 +71,7 @@ TEST(FrameIndexTest, CodecNoiseAndColourCastStillRead) {
   Bitmap picture = paintIndex(0b1010011001, 320, 240, Bitmap::Format::BGR24);
   for (int i = 0; i < 10; ++i) {
     const bool set = (0b1010011001 >> (9 - i)) & 1;
-    fill(picture, i * 32 + 4, i * 32 + 28, 10, 70, set ? 170 : 40, set ? 195 : 60,
-         set ? 200 : 80);
+    fill(picture, i * 32 + 4, i * 32 + 28, 10, 70, set ? 170 : 40, set ? 195 : 60, set ? 200 : 80);
   }
   EXPECT_EQ(ReadFrameIndex(picture), 0b1010011001);
 }

@@ -197,7 +197,9 @@ void appendU32(QByteArray& b, uint32_t v) {
 // 35-byte record per later scene start (`truncateLastBy` cuts bytes off the end).
 QByteArray sceneFileBytes(const QByteArray& videoPath, uint16_t count,
                           const std::vector<uint32_t>& starts, int truncateLastBy = 0) {
-  QByteArray b = QByteArray::fromHex("632601000400000" "0FFFF03000A00");
+  QByteArray b = QByteArray::fromHex(
+      "632601000400000"
+      "0FFFF03000A00");
   b += "SourceTape";
   b.append(char(videoPath.size()));
   b += videoPath;
@@ -219,7 +221,9 @@ QByteArray sceneFileBytes(const QByteArray& videoPath, uint16_t count,
     appendU32(b, starts[0]);
   }
   for (size_t i = 1; i < starts.size(); ++i) {
-    b += QByteArray::fromHex("0380F000000005800" "0");
+    b += QByteArray::fromHex(
+        "0380F000000005800"
+        "0");
     appendU32(b, starts[i]);
     appendU32(b, 25);
     b += QByteArray::fromHex("000000000700");

@@ -27,8 +27,7 @@ TEST(TimecodeTest, TimeToTextFollowsTheRoundingOfEachSourceKind) {
       {"file, 12 hours", 12 * 3600 * UnitsPerSecond, FileTimecodeOffset, "12:00:00:00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TimecodeText(TimeToTimecode(c.time, DefaultFrameDuration, c.offset)),
-              QString(c.text))
+    EXPECT_EQ(TimecodeText(TimeToTimecode(c.time, DefaultFrameDuration, c.offset)), QString(c.text))
         << c.what;
   }
 }
@@ -93,9 +92,19 @@ TEST(ProgressTest, MillionthsOfTheDurationTruncated) {
 
 TEST(StrToIntSafeTest, TrimsAndGivesZeroOnAnyFailure) {
   const std::pair<const char*, int> cases[] = {
-      {"42", 42},   {"  -7\t", -7}, {"+8", 8},        {"\r\n12\r\n", 12}, {"", 0},
-      {"abc", 0},   {"12a", 0},     {"1 2", 0},       {"2147483647", 2147483647},
-      {"2147483648", 0}, {"-2147483648", int(-2147483648LL)}, {"0x10", 0}, {"3.5", 0},
+      {"42", 42},
+      {"  -7\t", -7},
+      {"+8", 8},
+      {"\r\n12\r\n", 12},
+      {"", 0},
+      {"abc", 0},
+      {"12a", 0},
+      {"1 2", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", int(-2147483648LL)},
+      {"0x10", 0},
+      {"3.5", 0},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(StrToIntSafe(text), value) << text;
 }

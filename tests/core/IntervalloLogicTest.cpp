@@ -22,8 +22,7 @@ class TestClock : public IntervalloClock {
 // each tick did: "time:count[,BEEP0|,BEEP1][,picture]".
 class Countdown {
  public:
-  Countdown(int value, int unit, bool beep = true, int saveMs = 0,
-            int64_t frameDuration = 400'000)
+  Countdown(int value, int unit, bool beep = true, int saveMs = 0, int64_t frameDuration = 400'000)
       : logic(clock), beepOn(beep), saveMs(saveMs) {
     logic.SetInterval(value, unit, frameDuration);
     labelShown = logic.StartCountdown(&firstCount);
@@ -81,7 +80,7 @@ TEST(IntervalloArithmetic, IntervalFollowsValueAndUnit) {
       {10, UnitFrames, 0, 4'000'000},        // a source without one: 40 ms
       {2, UnitMinutes, 400'000, 120 * Second},
       {999999, UnitMinutes, 400'000, 999999LL * 60 * Second},  // no 32-bit overflow
-      {0, UnitSeconds, 400'000, Second},     // a zero interval is refused
+      {0, UnitSeconds, 400'000, Second},                       // a zero interval is refused
   };
   for (const Case& c : cases) {
     TestClock clock;
@@ -102,9 +101,9 @@ TEST(IntervalloArithmetic, FileRunTakesPicturesFromPositionToEnd) {
     int64_t pictures;
   };
   const Case cases[] = {
-      {0, 60 * Second, 10, UnitSeconds, 7},          // 0, 10, ..., 60 s
+      {0, 60 * Second, 10, UnitSeconds, 7},            // 0, 10, ..., 60 s
       {55 * Second, 60 * Second, 10, UnitSeconds, 1},  // 55 s only
-      {0, 60 * Second, 25, UnitFrames, 61},           // one per second of media
+      {0, 60 * Second, 25, UnitFrames, 61},            // one per second of media
       {0, 59 * Second, 1, UnitMinutes, 1},
       {60 * Second, 60 * Second, 10, UnitSeconds, 1},  // at the very end: that one picture
       {61 * Second, 60 * Second, 10, UnitSeconds, 0},  // past the end: none
@@ -139,9 +138,9 @@ TEST(IntervalloCountdown, FiveSecondsCountsDownWithShortBeepsThenPictureBeep) {
 TEST(IntervalloCountdown, TenSecondsBeepsOnlyFromFiveDown) {
   Countdown c(10, UnitSeconds);
   EXPECT_EQ(c.firstCount, 10);
-  EXPECT_EQ(c.run(10), (Lines{"1000:9", "2000:8", "3000:7", "4000:6", "5000:5,BEEP0",
-                              "6000:4,BEEP0", "7000:3,BEEP0", "8000:2,BEEP0", "9000:1,BEEP0",
-                              "10000:0,BEEP1,picture"}));
+  EXPECT_EQ(c.run(10),
+            (Lines{"1000:9", "2000:8", "3000:7", "4000:6", "5000:5,BEEP0", "6000:4,BEEP0",
+                   "7000:3,BEEP0", "8000:2,BEEP0", "9000:1,BEEP0", "10000:0,BEEP1,picture"}));
 }
 
 TEST(IntervalloCountdown, WithoutBeepNothingSounds) {
@@ -162,15 +161,15 @@ TEST(IntervalloCountdown, TwoAndAHalfSecondsStartsEachCycleAfterThePictureWasSav
   EXPECT_FALSE(c.labelShown);
   // First tick after 500 ms, then whole seconds, the picture at the third tick; the next cycle
   // starts 500 ms after the picture was saved (saving took 200 ms).
-  EXPECT_EQ(c.run(6), (Lines{"500:2", "1500:1", "2500:0,picture", "3200:2", "4200:1",
-                             "5200:0,picture"}));
+  EXPECT_EQ(c.run(6),
+            (Lines{"500:2", "1500:1", "2500:0,picture", "3200:2", "4200:1", "5200:0,picture"}));
 }
 
 TEST(IntervalloCountdown, TenFramesTakesAPictureEvery400msWithoutCountOrShortBeeps) {
   Countdown c(10, UnitFrames, true, 100);
   EXPECT_FALSE(c.labelShown);
-  EXPECT_EQ(c.run(4), (Lines{"400:0,BEEP1,picture", "800:0,BEEP1,picture",
-                             "1200:0,BEEP1,picture", "1600:0,BEEP1,picture"}));
+  EXPECT_EQ(c.run(4), (Lines{"400:0,BEEP1,picture", "800:0,BEEP1,picture", "1200:0,BEEP1,picture",
+                             "1600:0,BEEP1,picture"}));
 }
 
 TEST(IntervalloCountdown, StopRequestedTicksDoNothingAndRestartCountsAgainAtOnce) {

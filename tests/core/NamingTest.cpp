@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 
-#include "core/settings/naming.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/naming.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST(NamingTest, NextNameFromFolderRootAndNumberOrTimecode) {
 }
 
 TEST(NamingTest, NumberedNameReadsTheCounterFromTheNumberText) {
-  const std::pair<const char*, int> cases[] = {
-      {"0041", 41}, {" 0041 ", 41}, {"abc", 0}, {"", 0}, {"-5", -5}, {"99999999999", 0}};
+  const std::pair<const char*, int> cases[] = {{"0041", 41}, {" 0041 ", 41}, {"abc", 0},
+                                               {"", 0},      {"-5", -5},     {"99999999999", 0}};
   for (const auto& [text, counter] : cases) {
     NameInputs in;
     in.numberText = text;
@@ -94,9 +94,17 @@ struct DigitsCase {
 
 TEST(NamingTest, NumberAfterAWriteHasExactlyDigitsDigitsAndWrapsAround) {
   const DigitsCase cases[] = {
-      {41, 4, "0042"},   {9998, 4, "9999"},       {9999, 4, "0000"},   {0, 6, "000001"},
-      {123456, 3, "457"}, {5, 0, ""},              {99, 1, "0"},        {-1, 4, "0000"},
-      {INT_MAX, 4, "3648"}, {INT_MAX, 10, "2147483648"}, {7, 25, "00000000000000000008"},
+      {41, 4, "0042"},
+      {9998, 4, "9999"},
+      {9999, 4, "0000"},
+      {0, 6, "000001"},
+      {123456, 3, "457"},
+      {5, 0, ""},
+      {99, 1, "0"},
+      {-1, 4, "0000"},
+      {INT_MAX, 4, "3648"},
+      {INT_MAX, 10, "2147483648"},
+      {7, 25, "00000000000000000008"},
       {7, -2, ""},
   };
   for (const auto& c : cases)
@@ -106,8 +114,8 @@ TEST(NamingTest, NumberAfterAWriteHasExactlyDigitsDigitsAndWrapsAround) {
 
 TEST(NamingTest, DigitsChangePadsOrCutsTheNumberOnTheLeft) {
   const std::tuple<const char*, int, const char*> cases[] = {
-      {"0000", 6, "000000"}, {"123456", 3, "456"}, {"0042", 0, ""}, {"", 4, "0000"},
-      {"42", 4, "0042"},
+      {"0000", 6, "000000"}, {"123456", 3, "456"}, {"0042", 0, ""},
+      {"", 4, "0000"},       {"42", 4, "0042"},
   };
   for (const auto& [text, digits, expected] : cases)
     EXPECT_EQ(padNumberText(text, digits), QString(expected)) << text << " on " << digits;

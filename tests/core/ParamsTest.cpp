@@ -62,16 +62,16 @@ TEST(ParamsToken, AcceptsOnlyPrefixLetterOrPrefixLetterEqualsText) {
       {"+c", {cmd(u'+', u'C')}},
       {"-Z", {cmd(u'-', u'Z')}},
       {"/X=4x3", {cmd(u'/', u'X', "4x3")}},
-      {"/J=", {cmd(u'/', u'J', "")}},                  // "=" with nothing after it
-      {"/S=a=b", {cmd(u'/', u'S', "a=b")}},            // only the first "=" separates
-      {"/+", {cmd(u'/', u'+')}},                       // the next-file command
-      {"/é", {cmd(u'/', u'é')}},                       // not one of a..z: kept as written
-      {"  /Q  ", {cmd(u'/', u'Q')}},                   // blanks around go
+      {"/J=", {cmd(u'/', u'J', "")}},                    // "=" with nothing after it
+      {"/S=a=b", {cmd(u'/', u'S', "a=b")}},              // only the first "=" separates
+      {"/+", {cmd(u'/', u'+')}},                         // the next-file command
+      {"/é", {cmd(u'/', u'é')}},                         // not one of a..z: kept as written
+      {"  /Q  ", {cmd(u'/', u'Q')}},                     // blanks around go
       {"\"/R=my root\"", {cmd(u'/', u'R', "my root")}},  // one pair of quotes goes
-      {"G", {}},        // no prefix
-      {"/", {}},        // a single character
-      {"/GB", {}},      // third character not "="
-      {"*G", {}},       // not a prefix
+      {"G", {}},                                         // no prefix
+      {"/", {}},                                         // a single character
+      {"/GB", {}},                                       // third character not "="
+      {"*G", {}},                                        // not a prefix
       {"=G=1", {}},
       {"", {}},
       {"--gtest_filter=x", {}},
@@ -118,8 +118,8 @@ TEST(ParamsLine, NextTokenConsumesTheEndingSpaceOnly) {
 
 TEST_F(ParamsFiles, NestedFileIsReadInPlaceBeforeTheRestOfTheFirst) {
   write("other.txt", "/B\n/J=80\n");
-  const QString first = write("first.txt", "/G /L=" + m_dir.filePath("other.txt").toUtf8() +
-                                               " /T\r\n\r\n/Q\n");
+  const QString first =
+      write("first.txt", "/G /L=" + m_dir.filePath("other.txt").toUtf8() + " /T\r\n\r\n/Q\n");
   EXPECT_EQ(show(NewCommandListFromFile(first)),
             show({cmd(u'/', u'G'), cmd(u'/', u'B'), cmd(u'/', u'J', "80"), cmd(u'/', u'T'),
                   cmd(u'/', u'Q')}));
@@ -176,8 +176,8 @@ TEST_F(ParamsFiles, WindowsLinesAndBytesAreRead) {
 TEST_F(ParamsFiles, CommandLineReadsFilesAndTurnsBareFileNamesIntoLoads) {
   const QString list = write("list.txt", "/G");
   const QString video = write("clip one.avi", "x");
-  const TparamList parsed = ParseCommandLine(
-      {"/X=4x3", "/L=" + list, video, m_dir.filePath("nothing.avi"), "/gx", "/Q"});
+  const TparamList parsed =
+      ParseCommandLine({"/X=4x3", "/L=" + list, video, m_dir.filePath("nothing.avi"), "/gx", "/Q"});
   EXPECT_EQ(show(parsed), show({cmd(u'/', u'X', "4x3"), cmd(u'/', u'G'),
                                 TparamObject{OpenFilePrefix, u'F', video}, cmd(u'/', u'Q')}));
 }
@@ -189,14 +189,22 @@ TEST(ParamsWildcard, MatchesStarAndQuestionMarkWithoutRegardToCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.avi", "clip.avi", true},     {"*.avi", "CLIP.AVI", true},
-      {"*.avi", "clip.avi.txt", false}, {"*.avi", ".avi", true},
-      {"clip?.mp4", "clip1.mp4", true}, {"clip?.mp4", "clip12.mp4", false},
-      {"clip?.mp4", "clip.mp4", false}, {"*", "anything", true},
-      {"a*b*c", "aXXbYYc", true},       {"a*b*c", "aXXbYY", false},
-      {"*ab", "aab", true},             {"**x", "x", true},
-      {"[ab].avi", "a.avi", false},     {"[ab].avi", "[AB].avi", true},  // brackets are plain
-      {"é*", "Été", true},              {"", "", true},
+      {"*.avi", "clip.avi", true},
+      {"*.avi", "CLIP.AVI", true},
+      {"*.avi", "clip.avi.txt", false},
+      {"*.avi", ".avi", true},
+      {"clip?.mp4", "clip1.mp4", true},
+      {"clip?.mp4", "clip12.mp4", false},
+      {"clip?.mp4", "clip.mp4", false},
+      {"*", "anything", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"*ab", "aab", true},
+      {"**x", "x", true},
+      {"[ab].avi", "a.avi", false},
+      {"[ab].avi", "[AB].avi", true},  // brackets are plain
+      {"é*", "Été", true},
+      {"", "", true},
       {"", "a", false},
   };
   for (const Case& c : cases)

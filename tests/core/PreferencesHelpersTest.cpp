@@ -39,9 +39,15 @@ class EnvGuard {
 
 TEST(UnquoteTest, TrimsAndRemovesOnePairOfEnclosingQuotes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"  \"a b\"  ", "a b"}, {"\"", "\""},       {"\"\"", ""},
-      {"\"a", "\"a"},         {"a\"", "a\""},      {"\"\"a\"\"", "\"a\""},
-      {" plain ", "plain"},   {"\t\"/v/x y.avi\"\r\n", "/v/x y.avi"}, {"", ""},
+      {"  \"a b\"  ", "a b"},
+      {"\"", "\""},
+      {"\"\"", ""},
+      {"\"a", "\"a"},
+      {"a\"", "a\""},
+      {"\"\"a\"\"", "\"a\""},
+      {" plain ", "plain"},
+      {"\t\"/v/x y.avi\"\r\n", "/v/x y.avi"},
+      {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(Unquote(in), QString(out)) << in;
 }
@@ -141,9 +147,9 @@ const QString Section = QStringLiteral("\\Software\\Velmoran\\Pictorel");
 TEST(IniFileTest, EachLineIsUtf8WhenValidElseWindows1252) {
   const IniFile ini = IniFile::parse(
       "\xEF\xBB\xBF[S]\n"
-      "a=caf\xC3\xA9\n"          // UTF-8
-      "b=caf\xE9 \x80 \x9C\n"    // Windows-1252: é, euro sign, œ
-      "c=\xC3\n");               // a lone lead byte is not UTF-8
+      "a=caf\xC3\xA9\n"        // UTF-8
+      "b=caf\xE9 \x80 \x9C\n"  // Windows-1252: é, euro sign, œ
+      "c=\xC3\n");             // a lone lead byte is not UTF-8
   EXPECT_EQ(ini.value("S", "a"), QStringLiteral("café"));
   EXPECT_EQ(ini.value("S", "b"), QStringLiteral("café € œ"));
   EXPECT_EQ(ini.value("S", "c"), QStringLiteral("Ã"));
@@ -199,8 +205,8 @@ TEST(IniFileTest, SetValueReplacesInPlaceAppendsInItsSectionOrAddsTheSection) {
 }
 
 TEST(IniFileTest, ValuesThatReadersWouldAlterRoundTrip) {
-  const QString values[] = {" leading", "trailing ", "\"quoted\"", "'single'", "plain", "",
-                            "a=b;c", "Été"};
+  const QString values[] = {" leading", "trailing ", "\"quoted\"", "'single'",
+                            "plain",    "",          "a=b;c",      "Été"};
   IniFile ini;
   int i = 0;
   for (const QString& v : values) ini.setValue("S", "k" + QString::number(i++), v);

@@ -149,9 +149,9 @@ struct PrecedenceCase {
 
 TEST_F(PreferencesTest, ProgramFolderIniBeatsSystemIniWhichBeatsTheUserFile) {
   const PrecedenceCase cases[] = {
-      {true, true, true, StoreProgramIni, 301},  {true, false, false, StoreProgramIni, 301},
-      {false, true, true, StoreSystemIni, 302},  {false, true, false, StoreSystemIni, 302},
-      {false, false, true, StoreRegistry, 303},  {false, false, false, StoreRegistry, 686},
+      {true, true, true, StoreProgramIni, 301}, {true, false, false, StoreProgramIni, 301},
+      {false, true, true, StoreSystemIni, 302}, {false, true, false, StoreSystemIni, 302},
+      {false, false, true, StoreRegistry, 303}, {false, false, false, StoreRegistry, 686},
   };
   for (const auto& c : cases) {
     QFile::remove(where.programIni);
@@ -286,7 +286,9 @@ TEST_F(PreferencesTest, WindowsWrittenIniIsReadAndItsOtherContentSurvivesASave) 
       "\r\n"
       "[\\SOFTWARE\\velmoran\\PICTOREL]\r\n"
       "Version=Pictorel 4.1.3 En by Velmoran\r\n"
-      "sauver pr\xE9""f\xE9""rences en quittant=1\r\n"
+      "sauver pr\xE9"
+      "f\xE9"
+      "rences en quittant=1\r\n"
       "QUALIT\xC9 DE LA COMPRESSION JPEG=85\r\n"
       "utiliser NOM VID\xC9O=0\r\n"
       "Racine=Vacances \xE0 No\xEBl\r\n"

@@ -47,15 +47,15 @@ TEST_F(SceneFileWriterTest, WritesTheLayoutByteForByte) {
   ASSERT_TRUE(w.Close());
 
   std::string want;
-  want += bytes({0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0A,
-                 0x00});
+  want +=
+      bytes({0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0A, 0x00});
   want += "SourceTape";
   want += bytes({11}) + video + std::string(8, '\0');
   want += bytes({3, 0});
   want += bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "ClipP" + std::string(3, '\0');
   want += bytes({0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00}) + "Scene" + std::string(5, '\0');
-  want += u32(61) + bytes({0, 0, 0, 0, 0x01, 0x80}) + bytes({11}) + video +
-          std::string(8, '\0') + u32(61);
+  want += u32(61) + bytes({0, 0, 0, 0, 0x01, 0x80}) + bytes({11}) + video + std::string(8, '\0') +
+          u32(61);
   for (auto [s, l] : {std::pair{61u, 75u}, std::pair{136u, 49u}}) {
     want += bytes({0x03, 0x80, 0xF0, 0x00, 0x00, 0x00, 0x05, 0x80, 0x00}) + u32(s) + u32(l) +
             bytes({0, 0, 0, 0, 0x07, 0x00}) + u32(s) + u32(l) + u32(s);

@@ -1,8 +1,8 @@
 // The start-up check of the media framework, finding elements and devices, drive labels.
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "media/DSFunctions.h"
 
@@ -15,8 +15,11 @@ struct Report {
 
 std::vector<Report> check(const QString& version, const QStringList& missing) {
   std::vector<Report> reports;
-  CheckPlatform([&](const QString& message, bool fatal) { reports.push_back({message, fatal}); },
-                version, [&](const QString& name) { return !missing.contains(name); });
+  CheckPlatform(
+      [&](const QString& message, bool fatal) {
+        reports.push_back({message, fatal});
+      },
+      version, [&](const QString& name) { return !missing.contains(name); });
   return reports;
 }
 
@@ -39,10 +42,11 @@ TEST(CheckPlatformTest, OneMissingElementGivesALineBreakItsTextAndTheVersion) {
 TEST(CheckPlatformTest, FirstElementsTextStandsAloneAndTheOthersFollowOnNewLines) {
   const auto reports = check("1.22.0", {"Color Space Converter", "File Source (Async.)"});
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].message,
-            "The filter Color Space Converter is not installed on your system. (element videoconvert)"
-            "\r\nThe File Source (Async.) filter is not available on your system (element filesrc)"
-            "\r\n\r\nYou have GStreamer version1.22.0");
+  EXPECT_EQ(
+      reports[0].message,
+      "The filter Color Space Converter is not installed on your system. (element videoconvert)"
+      "\r\nThe File Source (Async.) filter is not available on your system (element filesrc)"
+      "\r\n\r\nYou have GStreamer version1.22.0");
 }
 
 struct VersionCase {
@@ -57,16 +61,18 @@ TEST_P(VersionTest, VersionsBelow1Point20AreWarnedAboutOnly) {
   ASSERT_EQ(reports.size(), GetParam().warned ? 1u : 0u);
   if (GetParam().warned) {
     EXPECT_FALSE(reports[0].fatal);
-    EXPECT_EQ(reports[0].message, QString("You have GStreamer version %1. You should update your version.")
-                                      .arg(GetParam().version));
+    EXPECT_EQ(reports[0].message,
+              QString("You have GStreamer version %1. You should update your version.")
+                  .arg(GetParam().version));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, VersionTest,
-                         ::testing::Values(VersionCase{"1.18.4", true}, VersionCase{"1.19.90", true},
-                                           VersionCase{"1.20.0", false}, VersionCase{"1.22.0", false},
-                                           VersionCase{"2.0.0", false}, VersionCase{"0.10.36", true},
-                                           VersionCase{"Error", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VersionTest,
+    ::testing::Values(VersionCase{"1.18.4", true}, VersionCase{"1.19.90", true},
+                      VersionCase{"1.20.0", false}, VersionCase{"1.22.0", false},
+                      VersionCase{"2.0.0", false}, VersionCase{"0.10.36", true},
+                      VersionCase{"Error", true}));
 
 TEST(FindFilterTest, NamesAndCategoriesMatchWhateverTheirLetterCase) {
   EXPECT_TRUE(FindFilter("DirectShow Filters", "Null Renderer"));

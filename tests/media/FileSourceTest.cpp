@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "core/formats/Bitmap.h"
-#include "media/graph.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/graph.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 
@@ -75,7 +75,8 @@ TEST_P(FileSourceTest, RenderPausesOnTheFirstFrame) {
   EXPECT_EQ(grabbed(), std::make_pair(0, int64_t(0)));
   const int fps = GetParam().fps;
   EXPECT_EQ(source->FrameDuration, (UnitsPerSecond + fps - 1) / fps) << "whole units, rounded up";
-  EXPECT_NEAR(double(source->Duration), double(frameStart(GetParam().frames)), 1.0 * UnitsPerSecond / 100);
+  EXPECT_NEAR(double(source->Duration), double(frameStart(GetParam().frames)),
+              1.0 * UnitsPerSecond / 100);
 }
 
 TEST_P(FileSourceTest, SeekWithWaitShowsExactlyTheFrameAsked) {

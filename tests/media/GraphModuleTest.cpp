@@ -30,13 +30,18 @@ struct LoadCase {
 
 TEST_F(GraphModuleTest, LoadResultFollowsTheVideoStreamsOfTheFile) {
   const LoadCase cases[] = {
-      {"frames25.avi", RenderOk},        {"frames25_silent.avi", RenderOk}, {"frames25.mp4", RenderOk},
-      {"frames30.mp4", RenderOk},        {"vcd.mpg", RenderOk},             {"svcd.mpg", RenderOk},
-      {"clip.wmv", RenderOk},            {"audio_first.avi", RenderOk},
+      {"frames25.avi", RenderOk},
+      {"frames25_silent.avi", RenderOk},
+      {"frames25.mp4", RenderOk},
+      {"frames30.mp4", RenderOk},
+      {"vcd.mpg", RenderOk},
+      {"svcd.mpg", RenderOk},
+      {"clip.wmv", RenderOk},
+      {"audio_first.avi", RenderOk},
       {"sound_only.mp3", RenderFrameFilterFailed},  // no picture at all
       {"two_video.avi", RenderFrameFilterFailed},   // two pictures
       {"two_video.mkv", RenderFrameFilterFailed},
-      {"not_video.avi", RenderMediaFailed},         // not media
+      {"not_video.avi", RenderMediaFailed},  // not media
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -50,7 +55,8 @@ TEST_F(GraphModuleTest, MissingFileFolderAndTextCannotBeRendered) {
   QFile empty(dir.path() + "/empty.avi");
   ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
   empty.close();
-  for (const QString& path : {dir.path() + "/absent.avi", dir.path(), empty.fileName(), media("not_video.avi")}) {
+  for (const QString& path :
+       {dir.path() + "/absent.avi", dir.path(), empty.fileName(), media("not_video.avi")}) {
     SCOPED_TRACE(path.toStdString());
     EXPECT_FALSE(dm.fg().RenderFile(path));
     EXPECT_EQ(dm.fg().CountElements("source"), 0);  // nothing of it is left running
@@ -187,7 +193,8 @@ struct LiveElements {
   static void added(GstBin*, GstBin*, GstElement* element, gpointer data) {
     auto* self = static_cast<LiveElements*>(data);
     std::lock_guard guard(self->lock);
-    if (self->alive.insert(G_OBJECT(element)).second) g_object_weak_ref(G_OBJECT(element), &LiveElements::gone, self);
+    if (self->alive.insert(G_OBJECT(element)).second)
+      g_object_weak_ref(G_OBJECT(element), &LiveElements::gone, self);
   }
   int count() {
     std::lock_guard guard(lock);
@@ -195,7 +202,9 @@ struct LiveElements {
   }
 };
 
-int threadCount() { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+int threadCount() {
+  return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 long residentKb() {
   QFile statm("/proc/self/statm");

@@ -60,12 +60,12 @@ struct SeekCase {
 TEST_F(MediaGraphTest, SeekWhilePausedShowsTheFrameContainingTheTargetAtItsStart) {
   const SeekCase cases[] = {
       {"frames25.avi", 25, 1, 0, 0},
-      {"frames25.avi", 25, 1, 3'999'000, 9},   // 100 us before frame 10
+      {"frames25.avi", 25, 1, 3'999'000, 9},  // 100 us before frame 10
       {"frames25.avi", 25, 1, 4'000'000, 10},
-      {"frames25.avi", 25, 1, 4'390'000, 10},  // 1 ms before frame 11
+      {"frames25.avi", 25, 1, 4'390'000, 10},    // 1 ms before frame 11
       {"frames25.avi", 25, 1, 99'700'000, 249},  // inside the last frame
-      {"frames30.mp4", 30, 1, 333'333, 1},      // frame 1 as positions show it (rounded down)
-      {"frames30.mp4", 30, 1, 333'330, 1},      // rounding below a start: still that frame
+      {"frames30.mp4", 30, 1, 333'333, 1},       // frame 1 as positions show it (rounded down)
+      {"frames30.mp4", 30, 1, 333'330, 1},       // rounding below a start: still that frame
       {"frames30.mp4", 30, 1, 333'000, 0},
       {"frames30.mp4", 30, 1, 32'333'331, 97},  // 3 s + 7 whole-unit frame lengths
       {"frames30.mp4", 30, 1, 33'333'333, 100},
@@ -99,7 +99,8 @@ TEST_F(MediaGraphTest, FrameFormatPositionsAreTheStreamsOwnFrameIndexes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ASSERT_EQ(load(dm, media(c.file)), RenderOk);
-    EXPECT_EQ(fg.GetStreamFrameDuration(), (10'000'000 + c.num - 1) / c.num);  // whole units, rounded up
+    EXPECT_EQ(fg.GetStreamFrameDuration(),
+              (10'000'000 + c.num - 1) / c.num);  // whole units, rounded up
     for (int64_t k : c.frames) {
       SCOPED_TRACE(k);
       fg.SetTimeFormat(TimeFormat::Frame);
@@ -181,7 +182,8 @@ TEST_F(MediaGraphTest, PausedPictureThatRunsOutOfVideoReportsTheEnd) {
   fg.SetTimeFormat(TimeFormat::Frame);
   ASSERT_TRUE(seekAndWait(fg, 99));
   // A step past the last frame brings no frame: whoever waits for one must hear of it.
-  gst_element_send_event(dm.Pipeline().VideoSink(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+  gst_element_send_event(dm.Pipeline().VideoSink(),
+                         gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
   EXPECT_TRUE(WaitUntil([&] { return complete; }, FrameWaitMs));
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 99);
   EXPECT_FALSE(fg.StepForward());

@@ -8,11 +8,11 @@
 #include <QString>
 
 #include "core/formats/Bitmap.h"
-#include "media/GstMediaGraph.h"
-#include "media/graph.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabUnit.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstMediaGraph.h"
+#include "media/graph.h"
 #include "tests/support/TestMedia.h"
 
 namespace playback {
@@ -21,8 +21,8 @@ constexpr int FrameWaitMs = 10000;
 
 inline QString media(const char* name) {
   const QString path = TestMedia(name);
-  EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString()
-                                       << " is missing: build the test-media target first";
+  EXPECT_TRUE(QFileInfo::exists(path))
+      << path.toStdString() << " is missing: build the test-media target first";
   return path;
 }
 
@@ -57,6 +57,8 @@ inline Bitmap heldFrame(Tdm& dm) {
 }
 
 // Lets queued work (bus messages, state changes) run for a while.
-inline void settle(int ms) { WaitUntil([] { return false; }, ms); }
+inline void settle(int ms) {
+  WaitUntil([] { return false; }, ms);
+}
 
 }  // namespace playback

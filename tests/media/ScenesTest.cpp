@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "media/scenes.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/scenes.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestMedia.h"
 
@@ -43,11 +43,11 @@ std::string pathField(const std::string& path) {
 }
 
 std::string expectedHeader(const std::string& video, uint16_t count) {
-  return bytes({0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0A,
-                0x00}) +
+  return bytes(
+             {0x63, 0x26, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0A, 0x00}) +
          "SourceTape" + pathField(video) + std::string(8, '\0') +
-         bytes({count & 0xFF, count >> 8}) + bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) +
-         "ClipP" + std::string(3, '\0') + bytes({0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00}) + "Scene" +
+         bytes({count & 0xFF, count >> 8}) + bytes({0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00}) + "ClipP" +
+         std::string(3, '\0') + bytes({0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00}) + "Scene" +
          std::string(5, '\0');
 }
 
@@ -89,7 +89,8 @@ std::vector<uint32_t> recordedBoundaries(const std::string& file) {
   if (file.size() < at + 11) return out;
   out.push_back(readU32(file, at));
   at += 23 + uint8_t(file.at(at + 10));
-  for (; at + 35 <= file.size(); at += 35) out.push_back(readU32(file, at + 9) + readU32(file, at + 13));
+  for (; at + 35 <= file.size(); at += 35)
+    out.push_back(readU32(file, at + 9) + readU32(file, at + 13));
   return out;
 }
 
@@ -138,7 +139,7 @@ class ScenesTest : public testing::Test {
 };
 
 struct ScanCase {
-  const char* name;     // the behaviour guarded
+  const char* name;  // the behaviour guarded
   const char* fixture;
   uint16_t count;
   uint32_t firstG;
@@ -167,16 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScanCase{"OneTakeGivesOneFirstFormRecordUpToTheEnd", "dv_one_take.avi", 1, 100, {}},
         ScanCase{"ThreeTakesInType2Avi", "dv_type2.avi", 3, 61, {{61, 75}, {136, 49}}},
-        ScanCase{"ThreeTakesInType1AviGiveTheSameScenes", "dv_type1.avi", 3, 61,
-                 {{61, 75}, {136, 49}}},
+        ScanCase{
+            "ThreeTakesInType1AviGiveTheSameScenes", "dv_type1.avi", 3, 61, {{61, 75}, {136, 49}}},
         ScanCase{"StampsOneSecondApartStayOneScene", "dv_1s_apart.avi", 1, 30, {}},
         ScanCase{"StampsTwoSecondsApartStayOneScene", "dv_2s_apart.avi", 1, 30, {}},
         ScanCase{"StampsThreeSecondsApartStartAScene", "dv_3s_apart.avi", 2, 16, {{16, 14}}},
         ScanCase{"AChangeTwelveFramesIntoTheFileIsIgnored", "dv_first12.avi", 1, 32, {}},
         ScanCase{"AChangeThirteenFramesIntoTheFileCounts", "dv_first13.avi", 2, 14, {{14, 19}}},
-        ScanCase{"AChangeTwelveFramesAfterASceneStartIsIgnored", "dv_after12.avi", 2, 16,
-                 {{16, 27}}},
-        ScanCase{"AChangeThirteenFramesAfterASceneStartCounts", "dv_after13.avi", 3, 16,
+        ScanCase{
+            "AChangeTwelveFramesAfterASceneStartIsIgnored", "dv_after12.avi", 2, 16, {{16, 27}}},
+        ScanCase{"AChangeThirteenFramesAfterASceneStartCounts",
+                 "dv_after13.avi",
+                 3,
+                 16,
                  {{16, 14}, {30, 14}}},
         ScanCase{"FramesWithoutDatesGiveNoChange", "dv_nodate.avi", 1, 30, {}},
         ScanCase{"ADateThatDisappearsIsAChange", "dv_date_lost.avi", 2, 16, {{16, 14}}},
@@ -278,8 +282,7 @@ TEST_F(ScenesTest, ReachingTheSceneLimitEndsTheScanWithNoFurtherRecord) {
   const QString path = video("dv_type2.avi");
   EXPECT_TRUE(tsm->WriteSceneFile(path, false));
   EXPECT_TRUE(StopRequested.load());
-  EXPECT_EQ(readAll(Tsm::sceneFilePath(path)),
-            expectedSceneFile(bytesOf(path), 2, 61, {{61, 75}}));
+  EXPECT_EQ(readAll(Tsm::sceneFilePath(path)), expectedSceneFile(bytesOf(path), 2, 61, {{61, 75}}));
 }
 
 TEST_F(ScenesTest, ASecondScanStartsFromAFreshState) {
@@ -287,8 +290,7 @@ TEST_F(ScenesTest, ASecondScanStartsFromAFreshState) {
   const QString oneTake = video("dv_one_take.avi");
   ASSERT_TRUE(tsm->WriteSceneFile(takes, false));
   ASSERT_TRUE(tsm->WriteSceneFile(oneTake, false));
-  EXPECT_EQ(readAll(Tsm::sceneFilePath(oneTake)),
-            expectedSceneFile(bytesOf(oneTake), 1, 100, {}));
+  EXPECT_EQ(readAll(Tsm::sceneFilePath(oneTake)), expectedSceneFile(bytesOf(oneTake), 1, 100, {}));
   ASSERT_TRUE(tsm->WriteSceneFile(takes, false));
   EXPECT_EQ(readAll(Tsm::sceneFilePath(takes)),
             expectedSceneFile(bytesOf(takes), 3, 61, {{61, 75}, {136, 49}}));

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/formats/Bitmap.h"
-#include "media/px_superposer.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/px_superposer.h"
 
 namespace {
 
-constexpr int Width = 5;   // 15 bytes of pixels: rows are padded to 16
+constexpr int Width = 5;  // 15 bytes of pixels: rows are padded to 16
 constexpr int Height = 4;
 constexpr int Stride = 16;
 
@@ -43,7 +43,8 @@ std::vector<uint8_t> rowsOf(const std::vector<uint8_t>& bytes, bool flipped) {
   std::vector<uint8_t> rows;
   for (int y = 0; y < Height; ++y) {
     const int source = flipped ? Height - 1 - y : y;
-    rows.insert(rows.end(), bytes.begin() + source * Stride, bytes.begin() + source * Stride + Width * 3);
+    rows.insert(rows.end(), bytes.begin() + source * Stride,
+                bytes.begin() + source * Stride + Width * 3);
   }
   return rows;
 }

@@ -1,7 +1,7 @@
 #include "tests/support/FakeGraph.h"
 
-#include <QMetaObject>
 #include <QCoreApplication>
+#include <QMetaObject>
 
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"

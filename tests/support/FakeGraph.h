@@ -9,8 +9,14 @@
 
 class FakeMediaGraph : public MediaGraph {
  public:
-  void Clear() override { ++clears; state = GraphState::Stopped; }
-  bool RenderFile(const QString& path) override { renderedPath = path; return renderSucceeds; }
+  void Clear() override {
+    ++clears;
+    state = GraphState::Stopped;
+  }
+  bool RenderFile(const QString& path) override {
+    renderedPath = path;
+    return renderSucceeds;
+  }
   int CountElements(const QString&) const override { return 0; }
   GraphState GetState() const override { return state; }
   void Run() override;
@@ -34,8 +40,8 @@ class FakeMediaGraph : public MediaGraph {
 
   // What the test controls and observes.
   bool renderSucceeds = true;
-  bool frameOnRun = true;       // the first frame arrives (queued) when the graph runs
-  bool frameOnSeek = true;      // a seek brings a frame (queued)
+  bool frameOnRun = true;   // the first frame arrives (queued) when the graph runs
+  bool frameOnSeek = true;  // a seek brings a frame (queued)
   GraphState state = GraphState::NotInitialised;
   TimeFormat format = TimeFormat::MediaTime;
   int64_t duration = 0;
@@ -44,7 +50,7 @@ class FakeMediaGraph : public MediaGraph {
   int volume = 0;
   int clears = 0;
   int steps = 0;
-  std::vector<int64_t> seeks;   // every SetPositions argument, in the format it was given
+  std::vector<int64_t> seeks;  // every SetPositions argument, in the format it was given
   QString renderedPath;
   VideoWindow* window = nullptr;
 };

@@ -3,14 +3,17 @@
 
 #include <QStringList>
 
-#include "core/formats/Bitmap.h"
 #include "core/desktop/ShellServices.h"
+#include "core/formats/Bitmap.h"
 
 class FakeShell : public ShellServices {
  public:
   void ShowInFileManager(const QString& path) override { shownFiles << path; }
   void OpenFolder(const QString& folder) override { openedFolders << folder; }
-  void CopyPicture(const Bitmap& picture) override { clipboardPicture = picture; ++copies; }
+  void CopyPicture(const Bitmap& picture) override {
+    clipboardPicture = picture;
+    ++copies;
+  }
   QStringList ClipboardFiles() override { return clipboardFiles; }
   void PlaySound(const QString& name) override { sounds << name; }
 

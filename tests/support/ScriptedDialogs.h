@@ -1,10 +1,10 @@
 // A Dialogs that answers from a script and records everything it was shown, for tests.
 #pragma once
 
-#include <deque>
-#include <vector>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <vector>
 
 #include "core/desktop/Dialogs.h"
 

@@ -2,18 +2,18 @@
 // termination signal.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
+#include <csignal>
 
-#include "ui/panels/aproposUnit.h"
-#include "ui/panels/optionsunit.h"
 #include "core/sources/FlagWait.h"
 #include "tests/ui/PicturesFixture.h"
+#include "ui/panels/aproposUnit.h"
+#include "ui/panels/optionsunit.h"
 
 namespace pictures {
 namespace {
@@ -100,7 +100,8 @@ TEST_F(AboutTest, SecretAnsweredNoChangesNothing) {
   EXPECT_EQ(dialogs.shown[0].text,
             "Do you really want to hide completely Pictorel?\r\n"
             "If you do, only ending its process (kill, system monitor) can close the program.");
-  EXPECT_EQ(dialogs.shown[0].buttons, std::vector<DialogButton>({DialogButton::Yes, DialogButton::No}));
+  EXPECT_EQ(dialogs.shown[0].buttons,
+            std::vector<DialogButton>({DialogButton::Yes, DialogButton::No}));
   EXPECT_FALSE(form->HiddenMode());
   EXPECT_TRUE(form->isVisible());
 }
@@ -115,7 +116,8 @@ TEST_F(AboutTest, SecretButtonOfTheOptionsAsksToo) {
 TEST_F(AboutTest, HiddenWindowKeepsTheProgramRunning) {
   makeForm();
   bool lastClosed = false;
-  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form.get(), [&] { lastClosed = true; });
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, form.get(),
+                   [&] { lastClosed = true; });
   dialogs.answers.push_back(DialogButton::Yes);
   form->SecretAction->Execute();
   EXPECT_TRUE(form->HiddenMode());

@@ -39,8 +39,8 @@ TEST_F(AutoTest, PatternLoopGrabsEveryMatchingFileAtTheTimecodeThenQuits) {
 TEST_F(AutoTest, NextWithoutPatternOrAfterTheLastFileGoesOn) {
   makeForm();
   copyClip("frames25.avi", "one/only.avi");
-  runList({"/S=" + pictures, "/+", "/F=" + path("one") + "/*.mkv", "/+", "/F=" + path("one") + "/*.avi",
-           "/P=0:00:02:00", "/G", "/+", "/B"});
+  runList({"/S=" + pictures, "/+", "/F=" + path("one") + "/*.mkv", "/+",
+           "/F=" + path("one") + "/*.avi", "/P=0:00:02:00", "/G", "/+", "/B"});
   // Nothing loaded by the unmatched pattern; one picture of the one file; the list went on.
   EXPECT_EQ(savedIndexes(), QList<int>({50}));
   EXPECT_EQ(Prefs.ImageExtension, 0);
@@ -94,17 +94,23 @@ TEST_F(AutoTest, SwitchCommandsCompareWithTheSettingFirst) {
     QAbstractButton* box;  // null: deinterlacing, read from the preferences
     QChar letter;
   };
-  const Step steps[] = {{"+", true}, {"+", true}, {"/", false}, {"-", false}, {"/", true},
-                        {"-", false}};
-  const Switch switches[] = {{o.cbConfirm, u'C'}, {o.cbUtiliserNomVideo, u'U'},
-                             {o.cbPrefsQuittant, u'Z'}, {nullptr, u'D'}, {nullptr, u'V'}};
+  const Step steps[] = {{"+", true},  {"+", true}, {"/", false},
+                        {"-", false}, {"/", true}, {"-", false}};
+  const Switch switches[] = {{o.cbConfirm, u'C'},
+                             {o.cbUtiliserNomVideo, u'U'},
+                             {o.cbPrefsQuittant, u'Z'},
+                             {nullptr, u'D'},
+                             {nullptr, u'V'}};
   for (const Switch& s : switches) {
     for (const Step& step : steps) {
       runList({QString::fromLatin1(step.command) + s.letter});
       bool now = false;
-      if (s.box) now = s.box->isChecked();
-      else if (s.letter == u'D') now = Prefs.DeinterlacePictures;
-      else now = form->VertFlipActionChecked();
+      if (s.box)
+        now = s.box->isChecked();
+      else if (s.letter == u'D')
+        now = Prefs.DeinterlacePictures;
+      else
+        now = form->VertFlipActionChecked();
       EXPECT_EQ(now, step.expected) << step.command << QString(s.letter).toStdString();
     }
   }
@@ -123,8 +129,8 @@ TEST_F(AutoTest, PictureFormatAndAspectCommands) {
   };
   const Case cases[] = {
       {"/J=80", 1, 80, 0},   {"/B", 0, 80, 0},      {"/J", 1, 80, 0},  // /J alone keeps the quality
-      {"/J=0", 1, 1, 0},     {"/J=abc", 1, 1, 0},   {"/J=250", 1, 100, 0},
-      {"/X=16x9", 1, 100, 2}, {"/X=n", 1, 100, 2},  // the comparison is exact: nothing
+      {"/J=0", 1, 1, 0},     {"/J=abc", 1, 1, 0},   {"/J=250", 1, 100, 0}, {"/X=16x9", 1, 100, 2},
+      {"/X=n", 1, 100, 2},  // the comparison is exact: nothing
       {"/X=4X3", 1, 100, 2}, {"/X=4x3", 1, 100, 1}, {"/X=N", 1, 100, 0},
   };
   for (const Case& c : cases) {
@@ -142,9 +148,9 @@ TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
   {
     QFile out(list);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(("\"/S=" + path("my pictures") + "\" /R=holiday /N=007\n/S=" + path("cut here") +
-               "\n")
-                  .toUtf8());
+    out.write(
+        ("\"/S=" + path("my pictures") + "\" /R=holiday /N=007\n/S=" + path("cut here") + "\n")
+            .toUtf8());
   }
   dialogs.paths.push_back(list);
   form->OuvrirListeAction->Execute();  // asks for the file and runs it at once
@@ -170,9 +176,12 @@ TEST_F(AutoTest, IntervalCommandReadsNumberAndUnitWord) {
     int unit;
   };
   const Case cases[] = {
-      {"/i=5seconds", 5, 0},  {"/I=5SECONDS", 5, 0}, {"/I=25Frames", 25, 1},
+      {"/i=5seconds", 5, 0},
+      {"/I=5SECONDS", 5, 0},
+      {"/I=25Frames", 25, 1},
       {"/I=10", 25, 1},  // no unit word: the current delay and unit
-      {"/I=2minutes", 2, 2}, {"/I=Seconds", 1, 0},   // no number: the least delay
+      {"/I=2minutes", 2, 2},
+      {"/I=Seconds", 1, 0},  // no number: the least delay
       {"/I=9999999seconds", 999999, 0},
   };
   for (const Case& c : cases) {

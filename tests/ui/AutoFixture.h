@@ -3,9 +3,9 @@
 // saved picture shows.
 #pragma once
 
-#include <cstring>
 #include <QDir>
 #include <QImage>
+#include <cstring>
 
 #include "tests/ui/CommandFixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <QFile>
 
-#include "ui/desktop/QtShell.h"
 #include "media/SoundPlayer.h"
+#include "ui/desktop/QtShell.h"
 
 namespace {
 

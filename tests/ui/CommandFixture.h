@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -22,25 +20,27 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
 
-#include "ui/window/main.h"
-#include "ui/nav/nav_CD.h"
-#include "ui/nav/nav_capture.h"
-#include "ui/nav/nav_file.h"
-#include "ui/panels/Erreur_unit.h"
 #include "core/formats/Bitmap.h"
-#include "media/graph.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/graph.h"
+#include "tests/support/FakeShell.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/FakeShell.h"
 #include "tests/support/TestMedia.h"
+#include "ui/nav/nav_CD.h"
+#include "ui/nav/nav_capture.h"
+#include "ui/nav/nav_file.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/window/main.h"
 
 namespace window {
 
@@ -136,7 +136,8 @@ class CommandWindowTest : public ::testing::Test {
   }
 
   // The key as the user types it on the control that has the focus.
-  static void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  static void press(QWidget* target, Qt::Key key,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(target, key, modifiers);
   }
 

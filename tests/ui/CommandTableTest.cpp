@@ -7,11 +7,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "ui/widgets/VideoWidget.h"
+#include "tests/ui/CommandFixture.h"
 #include "ui/commands/actions.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/panels/optionsunit.h"
-#include "tests/ui/CommandFixture.h"
+#include "ui/widgets/VideoWidget.h"
 
 namespace {
 
@@ -176,12 +176,12 @@ TEST_P(DisabledCommandKeyTest, KeyOfADisabledCommandReachesTheFocusedEdit) {
   EXPECT_EQ(runs, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DisabledCommandKeyTest,
-    ::testing::Values(
-        DisabledKeyCase{"SpaceOfPlayPause", Qt::Key_Space, Qt::NoModifier, "0:00", 4, "0:00 "},
-        DisabledKeyCase{"CtrlDelOfStopVcr", Qt::Key_Delete, Qt::ControlModifier, "12 34", 0, "34"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, DisabledCommandKeyTest,
+                         ::testing::Values(DisabledKeyCase{"SpaceOfPlayPause", Qt::Key_Space,
+                                                           Qt::NoModifier, "0:00", 4, "0:00 "},
+                                           DisabledKeyCase{"CtrlDelOfStopVcr", Qt::Key_Delete,
+                                                           Qt::ControlModifier, "12 34", 0, "34"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandWindowTest, CtrlGAndF12BothGrabAndSave) {
   TGrabForm& w = makeForm();
@@ -340,7 +340,8 @@ TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   EXPECT_EQ(names.first(), "About");
   // Sorted over the whole row, "caption=keys".
   QStringList rows;
-  for (int row = 0; row < list->rowCount(); ++row) rows << names[row] + "=" + list->item(row, 1)->text();
+  for (int row = 0; row < list->rowCount(); ++row)
+    rows << names[row] + "=" + list->item(row, 1)->text();
   EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
   }));

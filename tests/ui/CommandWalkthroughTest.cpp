@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "ui/panels/optionsunit.h"
 #include "tests/ui/CommandFixture.h"
+#include "ui/panels/optionsunit.h"
 
 namespace {
 

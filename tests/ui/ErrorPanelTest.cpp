@@ -7,15 +7,16 @@
 #include <QPushButton>
 
 #include "core/text/restext.h"
-#include "ui/panels/Erreur_unit.h"
 #include "tests/ui/CommandFixture.h"
+#include "ui/panels/Erreur_unit.h"
 
 namespace {
 
 using window::CommandWindowTest;
 
 const QString HelpText = QStringLiteral(
-    "\n\nIf you want help about Pictorel, tips and informations, updates, then visit my webpage.\n\n"
+    "\n\nIf you want help about Pictorel, tips and informations, updates, then visit my "
+    "webpage.\n\n"
     "You may also send me an e-mail, but don't forget to tell me which software you used, what is "
     "your operating system, the video file and his codec... and be aware that I have no time to "
     "answer all the e-mails that I receive.");
@@ -23,9 +24,10 @@ const QString HelpText = QStringLiteral(
 TEST(ErrorPanelText, OrdinaryAndFatalHeadLinesAndAMessageKeptAsItIs) {
   EXPECT_EQ(TErreur_Frame::PanelText("The file 100%s.avi is 50% gone", false),
             "An error occured with Pictorel  on your system.\r\n\r\n"
-            "The file 100%s.avi is 50% gone" + QString(HelpText).replace("\n", "\r\n"));
-  EXPECT_TRUE(TErreur_Frame::PanelText("x", true)
-                  .startsWith("An error occured with Pictorel fatale on your system.\r\n\r\nx\r\n"));
+            "The file 100%s.avi is 50% gone" +
+                QString(HelpText).replace("\n", "\r\n"));
+  EXPECT_TRUE(TErreur_Frame::PanelText("x", true).startsWith(
+      "An error occured with Pictorel fatale on your system.\r\n\r\nx\r\n"));
 }
 
 TEST_F(CommandWindowTest, StartsWithNoReportWhenTheMediaFrameworkHasEverything) {
@@ -63,25 +65,28 @@ struct FatalCloser {
 
 void PrintTo(const FatalCloser& c, std::ostream* out) { *out << c.name; }
 
-class FatalMessageTest : public CommandWindowTest, public ::testing::WithParamInterface<FatalCloser> {};
+class FatalMessageTest : public CommandWindowTest,
+                         public ::testing::WithParamInterface<FatalCloser> {};
 
 TEST_P(FatalMessageTest, ClosingAFatalMessageAsksAboutThePreferencesThenClosesTheWindowOnce) {
   TGrabForm& w = makeForm();
   Prefs.SaveOnQuit = false;
   dialogs.answers = {DialogButton::No};
   w.ShowError("The filter is missing", true);
-  if (GetParam().byEscape) press(&w, Qt::Key_Escape);
-  else w.errorPanel()->OkBtn->click();
+  if (GetParam().byEscape)
+    press(&w, Qt::Key_Escape);
+  else
+    w.errorPanel()->OkBtn->click();
 
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.CurrentSource, nullptr);  // the close path ran
-  const QString question =
-      restext::FillPercentS(restext::QuitPromptText, {"Pictorel", "Pictorel"});
+  const QString question = restext::FillPercentS(restext::QuitPromptText, {"Pictorel", "Pictorel"});
   EXPECT_EQ(dialogs.texts(), QStringList{question});  // asked once: the window closed once
 }
 
 INSTANTIATE_TEST_SUITE_P(Closers, FatalMessageTest,
-                         ::testing::Values(FatalCloser{"OkButton", false}, FatalCloser{"Escape", true}),
+                         ::testing::Values(FatalCloser{"OkButton", false},
+                                           FatalCloser{"Escape", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandWindowTest, FatalMessageHiddenBySettingsKeepsTheProgramUntilTheNextEscape) {

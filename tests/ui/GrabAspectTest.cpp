@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "ui/widgets/VideoWidget.h"
 #include "core/formats/deinter.h"
 #include "tests/ui/PicturesFixture.h"
+#include "ui/widgets/VideoWidget.h"
 
 namespace {
 
-using pictures::PicturesTest;
 using pictures::patternFrame;
+using pictures::PicturesTest;
 
 struct AspectCase {
   const char* name;
@@ -56,25 +56,64 @@ TEST_P(AspectTest, PictureSizeSizeTextAndVideoSurfaceFollowTheAspect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Aspects, AspectTest,
-    ::testing::Values(
-        AspectCase{"PalNative", 720, 576, 0, {720, 576}, "720 x 576  =>  720 x 576 [native]",
-                   {36, 48, 360, 288}},
-        AspectCase{"PalForced4x3", 720, 576, 1, {720, 540}, "720 x 576  =>  720 x 540 [4x3]",
-                   {24, 48, 384, 288}},
-        AspectCase{"PalForced16x9", 720, 576, 2, {720, 405}, "720 x 576  =>  720 x 405 [16x9]",
-                   {24, 120, 384, 216}},
-        AspectCase{"CifForced4x3", 352, 288, 1, {352, 264}, "352 x 288  =>  352 x 264 [4x3]",
-                   {24, 48, 384, 288}},
-        AspectCase{"CifForced16x9", 352, 288, 2, {352, 198}, "352 x 288  =>  352 x 198 [16x9]",
-                   {24, 120, 384, 216}},
-        AspectCase{"VgaForced16x9", 640, 480, 2, {640, 360}, "640 x 480  =>  640 x 360 [16x9]",
-                   {24, 120, 384, 216}},
-        AspectCase{"VgaForced4x3", 640, 480, 1, {640, 480}, "640 x 480  =>  640 x 480 [4x3]",
-                   {24, 48, 384, 288}},
-        AspectCase{"PortraitNative", 480, 720, 0, {480, 720}, "480 x 720  =>  480 x 720 [native]",
-                   {120, 48, 192, 288}},
-        AspectCase{"NoFrameNative", 0, 0, 0, {384, 288}, "", {24, 48, 384, 288}},
-        AspectCase{"NoFrame16x9", 0, 0, 2, {384, 216}, "", {24, 120, 384, 216}}),
+    ::testing::Values(AspectCase{"PalNative",
+                                 720,
+                                 576,
+                                 0,
+                                 {720, 576},
+                                 "720 x 576  =>  720 x 576 [native]",
+                                 {36, 48, 360, 288}},
+                      AspectCase{"PalForced4x3",
+                                 720,
+                                 576,
+                                 1,
+                                 {720, 540},
+                                 "720 x 576  =>  720 x 540 [4x3]",
+                                 {24, 48, 384, 288}},
+                      AspectCase{"PalForced16x9",
+                                 720,
+                                 576,
+                                 2,
+                                 {720, 405},
+                                 "720 x 576  =>  720 x 405 [16x9]",
+                                 {24, 120, 384, 216}},
+                      AspectCase{"CifForced4x3",
+                                 352,
+                                 288,
+                                 1,
+                                 {352, 264},
+                                 "352 x 288  =>  352 x 264 [4x3]",
+                                 {24, 48, 384, 288}},
+                      AspectCase{"CifForced16x9",
+                                 352,
+                                 288,
+                                 2,
+                                 {352, 198},
+                                 "352 x 288  =>  352 x 198 [16x9]",
+                                 {24, 120, 384, 216}},
+                      AspectCase{"VgaForced16x9",
+                                 640,
+                                 480,
+                                 2,
+                                 {640, 360},
+                                 "640 x 480  =>  640 x 360 [16x9]",
+                                 {24, 120, 384, 216}},
+                      AspectCase{"VgaForced4x3",
+                                 640,
+                                 480,
+                                 1,
+                                 {640, 480},
+                                 "640 x 480  =>  640 x 480 [4x3]",
+                                 {24, 48, 384, 288}},
+                      AspectCase{"PortraitNative",
+                                 480,
+                                 720,
+                                 0,
+                                 {480, 720},
+                                 "480 x 720  =>  480 x 720 [native]",
+                                 {120, 48, 192, 288}},
+                      AspectCase{"NoFrameNative", 0, 0, 0, {384, 288}, "", {24, 48, 384, 288}},
+                      AspectCase{"NoFrame16x9", 0, 0, 2, {384, 216}, "", {24, 120, 384, 216}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PicturesTest, EmptyWindowTakesNoFrameAndSizesTheSurfaceForNone) {

@@ -21,8 +21,8 @@ class GrabClipTest : public pictures::PicturesTest {
   // loads it.
   TGrabForm& loadClip(const char* name) {
     const QString clip = TestMedia(name);
-    EXPECT_TRUE(QFileInfo::exists(clip)) << clip.toStdString()
-                                         << " is missing: build the test-media target first";
+    EXPECT_TRUE(QFileInfo::exists(clip))
+        << clip.toStdString() << " is missing: build the test-media target first";
     TGrabForm& window = makeForm();
     window.SetGraphModule(&m_real);
     window.LoadVideoFile(clip);

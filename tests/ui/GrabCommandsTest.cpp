@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ui/widgets/VideoWidget.h"
 #include "tests/ui/PicturesFixture.h"
+#include "ui/widgets/VideoWidget.h"
 
 namespace {
 
-using pictures::PicturesTest;
 using pictures::patternFrame;
+using pictures::PicturesTest;
 
 struct ClickCase {
   const char* name;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using pictures::PicturesTest;
 using pictures::patternFrame;
+using pictures::PicturesTest;
 
 QByteArray contents(const QString& file) {
   QFile in(file);

@@ -9,9 +9,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "ui/desktop/QtShell.h"
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
+#include "ui/desktop/QtShell.h"
 
 namespace {
 

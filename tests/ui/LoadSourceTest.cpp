@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "ui/widgets/VideoWidget.h"
-#include "ui/panels/Erreur_unit.h"
 #include "tests/ui/CommandFixture.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/widgets/VideoWidget.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ struct IndicatorCase {
 
 void PrintTo(const IndicatorCase& c, std::ostream* out) { *out << c.name; }
 
-class IndicatorTest : public CommandWindowTest, public ::testing::WithParamInterface<IndicatorCase> {};
+class IndicatorTest : public CommandWindowTest,
+                      public ::testing::WithParamInterface<IndicatorCase> {};
 
 TEST_P(IndicatorTest, IndicatorsShowWhichFilesStandBesideTheVideo) {
   const IndicatorCase& c = GetParam();
@@ -240,7 +241,8 @@ struct CloserCase {
 
 void PrintTo(const CloserCase& c, std::ostream* out) { *out << c.name; }
 
-class FailedLoadTest : public CommandWindowTest, public ::testing::WithParamInterface<CloserCase> {};
+class FailedLoadTest : public CommandWindowTest,
+                       public ::testing::WithParamInterface<CloserCase> {};
 
 TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClosed) {
   TGrabForm& w = makeForm();
@@ -255,8 +257,10 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
     EXPECT_TRUE(w.OptionsFrame1->isVisible());
     press(&w, Qt::Key_F10);
     checkedDuringWait = true;
-    if (GetParam().byEscape) press(&w, Qt::Key_Escape);
-    else w.errorPanel()->OkBtn->click();
+    if (GetParam().byEscape)
+      press(&w, Qt::Key_Escape);
+    else
+      w.errorPanel()->OkBtn->click();
   });
   w.LoadVideoFile("/v/x.avi");
 
@@ -270,7 +274,8 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
 }
 
 INSTANTIATE_TEST_SUITE_P(Closers, FailedLoadTest,
-                         ::testing::Values(CloserCase{"OkButton", false}, CloserCase{"Escape", true}),
+                         ::testing::Values(CloserCase{"OkButton", false},
+                                           CloserCase{"Escape", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandWindowTest, FileThatIsNotMediaFailsWithCode3) {

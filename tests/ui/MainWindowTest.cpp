@@ -1,10 +1,6 @@
 // The main window's spine: start-up state, fixed layout, key preview and closing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-#include <typeinfo>
-#include <vector>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,13 +16,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
 #include "ui/window/main.h"
-#include "core/text/restext.h"
-#include "core/sources/FlagWait.h"
-#include "core/sources/ProgramFlags.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST_F(MainWindowTest, StartsWithVersionCaptionAndTheEmptySource) {
            form.scnLab, form.srtlab, form.intervallolab})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
 
-  for (const auto* buffer : {form.FrameBitmap.get(), form.DeinterlacedBitmap.get(),
-                             form.PictureBitmap.get()}) {
+  for (const auto* buffer :
+       {form.FrameBitmap.get(), form.DeinterlacedBitmap.get(), form.PictureBitmap.get()}) {
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->PixelFormat(), Bitmap::Format::BGR24);
   }
@@ -87,8 +87,8 @@ TEST_F(MainWindowTest, ClientAreaIsFixedAt680By507WithoutMaximise) {
 TEST_F(MainWindowTest, StartsCentredOnTheScreenForTheDefaultOuterSize) {
   TGrabForm form;
   const QRect area = form.screen()->availableGeometry();
-  EXPECT_EQ(form.pos(), QPoint(area.x() + (area.width() - 686) / 2,
-                               area.y() + (area.height() - 541) / 2));
+  EXPECT_EQ(form.pos(),
+            QPoint(area.x() + (area.width() - 686) / 2, area.y() + (area.height() - 541) / 2));
 }
 
 // Places that the aspect rule and the picture sizing compute against.
@@ -113,8 +113,8 @@ TEST_F(MainWindowTest, RegionsStandWhereThePictureAndVideoSizingExpectThem) {
   EXPECT_EQ(form.tb->maximum(), 1'000'000);
   // The aspect rule, run by Empty, puts the timecode edit 40 pixels above the video surface.
   EXPECT_EQ(form.CurrentEdit->geometry(), QRect(131, 48 - 40, 176, 21));
-  for (QFrame* bar : {form.nav_fileframe1, form.nav_CDframe1, form.nav_captureframe1,
-                      form.nav_videframe1}) {
+  for (QFrame* bar :
+       {form.nav_fileframe1, form.nav_CDframe1, form.nav_captureframe1, form.nav_videframe1}) {
     EXPECT_EQ(bar->parentWidget(), form.Panel3);
     EXPECT_EQ(bar->size(), QSize(434, 33));
     EXPECT_EQ(bar->x(), 2);
@@ -313,13 +313,12 @@ TEST_P(ClosingTest, ClosingEndsANestedWaitAndLeavesNothingToTouch) {
   form.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFlagAWaitCanUse, ClosingTest,
-    ::testing::Values(FlagCase{"StopRequested", &StopRequested},
-                      FlagCase{"RenderFrameArrived", &RenderFrameArrived},
-                      FlagCase{"SeekFrameArrived", &SeekFrameArrived},
-                      FlagCase{"ErrorPanelClosed", &ErrorPanelClosed}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryFlagAWaitCanUse, ClosingTest,
+                         ::testing::Values(FlagCase{"StopRequested", &StopRequested},
+                                           FlagCase{"RenderFrameArrived", &RenderFrameArrived},
+                                           FlagCase{"SeekFrameArrived", &SeekFrameArrived},
+                                           FlagCase{"ErrorPanelClosed", &ErrorPanelClosed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AWaitTiedToTheWindowEndsWhenItCloses) {
   TGrabForm form;

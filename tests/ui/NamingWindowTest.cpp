@@ -16,8 +16,8 @@
 
 namespace {
 
-using pictures::PicturesTest;
 using pictures::patternFrame;
+using pictures::PicturesTest;
 
 struct NameCase {
   const char* name;

@@ -2,18 +2,18 @@
 // the timecode edit, the slider, the scene callback, the bars, the sound and full screen.
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <thread>
 
-#include "ui/widgets/NeedleGauge.h"
+#include "tests/ui/CommandFixture.h"
 #include "ui/nav/nav_capture.h"
 #include "ui/nav/nav_file.h"
-#include "tests/ui/CommandFixture.h"
+#include "ui/widgets/NeedleGauge.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST_F(CommandWindowTest, CtrlRightStepsOneFrameAndTheDisplayFollowsAtOnce) {
   EXPECT_FALSE(w.Timer1->isActive());
   EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:01");
   EXPECT_EQ(w.tb->value(), 4000);  // one frame of ten seconds
-  EXPECT_TRUE(w.DestLab->text().endsWith("frames25_0.00.00.01.bmp")) << w.DestLab->text().toStdString();
+  EXPECT_TRUE(w.DestLab->text().endsWith("frames25_0.00.00.01.bmp"))
+      << w.DestLab->text().toStdString();
   EXPECT_TRUE(waitForHeldFrame(1));
 
   press(&w, Qt::Key_Left, Qt::ControlModifier);
@@ -225,22 +226,23 @@ TEST_P(VolumeTest, VolumeStaysWithinItsBoundsAndMuteKeepsTheSourceSilent) {
   load("frames25.avi");
   Prefs.SoundVolume = c.start;
   Prefs.MuteSound = c.muted;
-  if (c.increase) w.incVolumeActionExecute();
-  else w.decVolumeActionExecute();
+  if (c.increase)
+    w.incVolumeActionExecute();
+  else
+    w.decVolumeActionExecute();
   EXPECT_EQ(Prefs.SoundVolume, c.expectedPrefs);
   EXPECT_EQ(w.GaugeVolume->Progress(), c.expectedPrefs);
   EXPECT_EQ(w.CurrentSource->Volume, c.expectedSource);
   EXPECT_EQ(w.CurrentSource->GetVolume(), c.expectedSource);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, VolumeTest,
-    ::testing::Values(VolumeCase{"UpAtTheTop", 100, true, false, 100, 10000},
-                      VolumeCase{"DownAtTheBottom", 0, false, false, 0, 0},
-                      VolumeCase{"Up", 40, true, false, 50, 5000},
-                      VolumeCase{"Down", 40, false, false, 30, 3000},
-                      VolumeCase{"UpWhileMuted", 40, true, true, 50, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bounds, VolumeTest,
+                         ::testing::Values(VolumeCase{"UpAtTheTop", 100, true, false, 100, 10000},
+                                           VolumeCase{"DownAtTheBottom", 0, false, false, 0, 0},
+                                           VolumeCase{"Up", 40, true, false, 50, 5000},
+                                           VolumeCase{"Down", 40, false, false, 30, 3000},
+                                           VolumeCase{"UpWhileMuted", 40, true, true, 50, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandWindowTest, MuteCommandAndBoxStayTogether) {
   TGrabForm& w = makeForm();

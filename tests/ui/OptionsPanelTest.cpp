@@ -31,13 +31,11 @@ TEST_F(PicturesTest, PanelHasFourTabsAndOpensOnAdvanced) {
   EXPECT_EQ(tabs->currentIndex(), 2);
   EXPECT_EQ(options().labFermerF6->text(), "Click here to close this panel(F6)");
   EXPECT_EQ(options().labFermerF6->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(options().rgPrefs->Items(),
-            (QStringList{"In the user configuration folder",
-                         "ini file in the system configuration folder",
-                         "ini file in the Pictorel folder"}));
+  EXPECT_EQ(options().rgPrefs->Items(), (QStringList{"In the user configuration folder",
+                                                     "ini file in the system configuration folder",
+                                                     "ini file in the Pictorel folder"}));
   EXPECT_EQ(options().rgImageExtension->Items(), (QStringList{"bmp", "jpeg"}));
-  EXPECT_EQ(options().rgImageRatio->Items(),
-            (QStringList{"normal", "force 4x3", "force 16x9"}));
+  EXPECT_EQ(options().rgImageRatio->Items(), (QStringList{"normal", "force 4x3", "force 16x9"}));
   EXPECT_TRUE(options().rbDatecode->isHidden());
   EXPECT_EQ(options().BitBtn2->text(), "Secret");
   EXPECT_EQ(options().Label1->text(), "50");
@@ -59,8 +57,8 @@ TEST_F(PicturesTest, HintsShowTheirLineBreaksAndTheProductName) {
   for (QWidget* control : std::initializer_list<QWidget*>{
            options().cbSortShortcut, options().cbPrefsQuittant, options().sbDeletePrefs,
            options().rgPrefs, options().cbUtiliserNomVideo, options().cbLimiterLongueur,
-           options().BitBtn2, options().rgImageExtension, options().GroupBox2,
-           options().TrackBar1, options().NomRacineEdit, options().rbNumero, options().rbTimecode}) {
+           options().BitBtn2, options().rgImageExtension, options().GroupBox2, options().TrackBar1,
+           options().NomRacineEdit, options().rbNumero, options().rbTimecode}) {
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
     EXPECT_FALSE(control->toolTip().contains('\r')) << control->objectName().toStdString();
   }

@@ -5,23 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <memory>
 
-#include "ui/widgets/VideoWidget.h"
-#include "ui/window/main.h"
 #include "core/formats/Bitmap.h"
 #include "core/settings/Preferences.h"
-#include "ui/panels/optionsunit.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
 
 namespace pictures {
 

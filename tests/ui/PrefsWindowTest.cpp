@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/widgets/NeedleGauge.h"
-#include "ui/desktop/QtDialogs.h"
 #include "core/settings/IniFile.h"
 #include "tests/ui/PicturesFixture.h"
+#include "ui/desktop/QtDialogs.h"
+#include "ui/widgets/NeedleGauge.h"
 
 namespace {
 
@@ -49,14 +49,16 @@ TEST_F(PicturesTest, FirstStartTakesTheDefaultsAndCentresTheWindow) {
 }
 
 TEST_F(PicturesTest, StoredPreferencesReachTheControlsAndWhatTheyDrive) {
-  writeIni(where.programIni, QStringLiteral(
-      "Top=10\nLeft=20\n"
-      "Sauver préférences en quittant=1\nExtension de l'image=1\n"
-      "Qualité de la compression Jpeg=150\nRatio de l'image=2\nAjouter au nom de l'image=0\n"
-      "Racine=Trip\nLongueur de Racine=5\nNb de Digits=6\nTri des raccourcis par nom=0\n"
-      "Confirmer Delete=0\nMute=1\nDeinterlace=1\nVolume=40\n"
-      "Dossier Images=%1\nUtiliser nom vidéo=0\nLimiter longueur=0\nImagette Gauche=0\n")
-      .arg(path("stored")));
+  writeIni(
+      where.programIni,
+      QStringLiteral(
+          "Top=10\nLeft=20\n"
+          "Sauver préférences en quittant=1\nExtension de l'image=1\n"
+          "Qualité de la compression Jpeg=150\nRatio de l'image=2\nAjouter au nom de l'image=0\n"
+          "Racine=Trip\nLongueur de Racine=5\nNb de Digits=6\nTri des raccourcis par nom=0\n"
+          "Confirmer Delete=0\nMute=1\nDeinterlace=1\nVolume=40\n"
+          "Dossier Images=%1\nUtiliser nom vidéo=0\nLimiter longueur=0\nImagette Gauche=0\n")
+          .arg(path("stored")));
   TGrabForm& window = makeForm();
 
   EXPECT_EQ(Prefs.PrefsStore, StoreProgramIni);
@@ -91,9 +93,10 @@ TEST_F(PicturesTest, StoredPreferencesReachTheControlsAndWhatTheyDrive) {
 }
 
 TEST_F(PicturesTest, ChoicesStoredOutOfRangeFallBackToTheirDefaults) {
-  writeIni(where.userFile, QStringLiteral(
-      "Extension de l'image=-1\nRatio de l'image=7\nAjouter au nom de l'image=5\n"
-      "Nb de Digits=99\n"));
+  writeIni(
+      where.userFile,
+      QStringLiteral("Extension de l'image=-1\nRatio de l'image=7\nAjouter au nom de l'image=5\n"
+                     "Nb de Digits=99\n"));
   TGrabForm& window = makeForm();
   EXPECT_EQ(Prefs.ImageExtension, 0);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
@@ -238,9 +241,12 @@ void whenBoxOpens(std::function<void(QMessageBox*)> act) {
 DialogButton askThroughABox(const std::vector<DialogButton>& buttons) {
   QtDialogs real;
   switch (buttons.size()) {
-    case 1: return real.Ask("?", {buttons[0]});
-    case 3: return real.Ask("?", {buttons[0], buttons[1], buttons[2]});
-    default: return real.Ask("?", {buttons[0], buttons[1], buttons[2], buttons[3]});
+    case 1:
+      return real.Ask("?", {buttons[0]});
+    case 3:
+      return real.Ask("?", {buttons[0], buttons[1], buttons[2]});
+    default:
+      return real.Ask("?", {buttons[0], buttons[1], buttons[2], buttons[3]});
   }
 }
 
@@ -251,13 +257,14 @@ TEST_P(ClosedBoxTest, ClosingWithoutChoosingNeverMeansYes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ClosedBoxTest,
-    ::testing::Values(
-        ClosedCase{"QuitQuestion", {DialogButton::Yes, DialogButton::No, DialogButton::All},
-                   DialogButton::No},
-        ClosedCase{"Overwrite",
-                   {DialogButton::Yes, DialogButton::No, DialogButton::Cancel, DialogButton::YesToAll},
-                   DialogButton::Cancel},
-        ClosedCase{"Message", {DialogButton::Ok}, DialogButton::Ok}),
+    ::testing::Values(ClosedCase{"QuitQuestion",
+                                 {DialogButton::Yes, DialogButton::No, DialogButton::All},
+                                 DialogButton::No},
+                      ClosedCase{"Overwrite",
+                                 {DialogButton::Yes, DialogButton::No, DialogButton::Cancel,
+                                  DialogButton::YesToAll},
+                                 DialogButton::Cancel},
+                      ClosedCase{"Message", {DialogButton::Ok}, DialogButton::Ok}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QtDialogsTest, BoxOffersTheProgramsButtonTextsAndReturnsTheOneClicked) {

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,32 +14,32 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 
-#include "ui/window/main.h"
-#include "core/text/restext.h"
 #include "core/desktop/Dialogs.h"
-#include "ui/panels/Erreur_unit.h"
+#include "core/desktop/ShellServices.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
-#include "core/desktop/ShellServices.h"
-#include "ui/panels/aproposUnit.h"
-#include "ui/panels/intervallo.h"
-#include "ui/panels/optionsunit.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/panels/aproposUnit.h"
+#include "ui/panels/intervallo.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/window/main.h"
 
 struct TGrabForm::CommandListRun {
-  TFileSearch search;       // the search of the last F, continued by "+"
-  size_t searchIndex = 0;   // where that F stands in the list
+  TFileSearch search;      // the search of the last F, continued by "+"
+  size_t searchIndex = 0;  // where that F stands in the list
   bool searchStarted = false;
   bool quit = false;
 };
@@ -66,7 +66,10 @@ class ActivationWatch : public QObject {
       }
       // Queued: a list runs long, and not inside the toolkit's activation handling.
       QMetaObject::invokeMethod(
-          m_form, [form = m_form] { if (!form->CommandListRunning()) form->FormActivate(); },
+          m_form,
+          [form = m_form] {
+            if (!form->CommandListRunning()) form->FormActivate();
+          },
           Qt::QueuedConnection);
     } else if (event->type() == QEvent::Show && !m_shown) {
       m_shown = true;
@@ -109,8 +112,7 @@ class TerminationWatch : public QObject {
     m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
       char bytes[16];
-      while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-      }
+      while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {}
       m_onSignal();
     });
     struct sigaction action {};
@@ -175,12 +177,14 @@ void TGrabForm::buildAutomation() {
     UpdateIntervallo();
   });
   connect(panel, &Tintervalloframe::switchClicked, this, [this] { IntervalloGoAction->Execute(); });
-  connect(panel, &Tintervalloframe::beepClicked, this, [](bool checked) { Prefs.BeepOn = checked; });
+  connect(panel, &Tintervalloframe::beepClicked, this,
+          [](bool checked) { Prefs.BeepOn = checked; });
   connect(panel->chrono, &QTimer::timeout, this, &TGrabForm::intervalloframe1chronoTimer);
 
   m_aproposFrame = new TAproposFrame(AproposFrame1);
   m_aproposFrame->ApplyEnglishTexts();
-  connect(m_aproposFrame, &TAproposFrame::closeClicked, this, [this] { ImagePanelAction->Execute(); });
+  connect(m_aproposFrame, &TAproposFrame::closeClicked, this,
+          [this] { ImagePanelAction->Execute(); });
 
   IntervalloGoAction->OnExecute = [this] { IntervalloGoActionExecute(); };
   IntervalloShowAction->OnExecute = [this] { IntervalloShowActionExecute(); };
@@ -238,7 +242,8 @@ void TGrabForm::FormActivate() {
     }
   } catch (const std::exception& error) {
     // The rest of the list is skipped; a quit asked before still closes the window.
-    if (!alive.expired() && dialogs()) dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
+    if (!alive.expired() && dialogs())
+      dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }
   --m_listDepth;
   // A list runs unattended (often without a display): its quit asks nothing, so the settings
@@ -252,7 +257,8 @@ void TGrabForm::FormActivate() {
 
 void TGrabForm::OuvrirListeActionExecute() {
   if (isTornDown() || !dialogs()) return;
-  const QString file = dialogs()->AskOpenFile(restext::OpenListTitle, QString(), restext::OpenListFilter);
+  const QString file =
+      dialogs()->AskOpenFile(restext::OpenListTitle, QString(), restext::OpenListFilter);
   if (file.isEmpty() || isTornDown()) return;
   SetPendingCommandList(NewCommandListFromFile(file));
   FormActivate();
@@ -389,8 +395,7 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       // The window goes on meanwhile, so Esc ends the wait and the list, and closing works.
       const int waitMs = StrToIntSafe(argument);
       const std::weak_ptr<void> alive = aliveToken();
-      if (waitMs > 0)
-        WaitUntil([&] { return StopRequested.load() || alive.expired(); }, waitMs);
+      if (waitMs > 0) WaitUntil([&] { return StopRequested.load() || alive.expired(); }, waitMs);
       break;
     }
     case u'Q':

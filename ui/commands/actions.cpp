@@ -1,14 +1,12 @@
 #include "ui/commands/actions.h"
 
-#include <algorithm>
-#include <functional>
-#include <QHash>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,17 +14,19 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 
-#include "ui/widgets/VideoWidget.h"
-#include "ui/window/main.h"
-#include "ui/nav/nav_bar.h"
-#include "media/scenes.h"
-#include "core/text/restext.h"
-#include "ui/panels/Erreur_unit.h"
 #include "core/settings/Preferences.h"
-#include "ui/panels/optionsunit.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "media/scenes.h"
+#include "ui/nav/nav_bar.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
 
 // --- The command ---------------------------------------------------------------------------------
 
@@ -50,7 +50,7 @@ void TAction::SetHint(const QString& hint) {
 void TAction::SetShortCut(QKeyCombination key) {
   m_shortCut = key;
   setShortcut(key.key() == Qt::Key_unknown || int(key.key()) == 0 ? QKeySequence()
-                                                                     : QKeySequence(key));
+                                                                  : QKeySequence(key));
 }
 
 bool TAction::CarriesKey(QKeyCombination key) const {
@@ -84,8 +84,8 @@ TAction* TActionList::FindByKey(QKeyCombination key) const {
 // --- Keys ----------------------------------------------------------------------------------------
 
 QKeyCombination NormalisedKey(int key, Qt::KeyboardModifiers modifiers) {
-  Qt::KeyboardModifiers kept = modifiers & (Qt::ControlModifier | Qt::AltModifier |
-                                            Qt::ShiftModifier | Qt::MetaModifier);
+  Qt::KeyboardModifiers kept =
+      modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
   if (key == Qt::Key_Enter) key = Qt::Key_Return;
   if ((key == Qt::Key_Plus || key == Qt::Key_Minus) && modifiers.testFlag(Qt::KeypadModifier))
     kept |= Qt::KeypadModifier;
@@ -108,12 +108,12 @@ QKeyCombination KeyFromText(const QString& text) {
     parts.removeLast();
     parts.last() = QStringLiteral("+");
   }
-  const QKeySequence sequence = QKeySequence::fromString(parts.join(QLatin1Char('+')),
-                                                         QKeySequence::PortableText);
+  const QKeySequence sequence =
+      QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
   if (sequence.isEmpty()) return QKeyCombination();
   const QKeyCombination key = sequence[0];
-  return NormalisedKey(key.key(), key.keyboardModifiers() |
-                                      (keypad ? Qt::KeypadModifier : Qt::NoModifier));
+  return NormalisedKey(key.key(),
+                       key.keyboardModifiers() | (keypad ? Qt::KeypadModifier : Qt::NoModifier));
 }
 
 QString KeyText(QKeyCombination key) {
@@ -130,7 +130,8 @@ QString KeyText(QKeyCombination key) {
 
 void BindButtonToAction(QAbstractButton* button, TAction* action, const ActionBinding& how) {
   // Without a hint of its own the control keeps the one it was given before.
-  const QString ownHint = how.ownHint.isEmpty() ? button->toolTip() : restext::ForDisplay(how.ownHint);
+  const QString ownHint =
+      how.ownHint.isEmpty() ? button->toolTip() : restext::ForDisplay(how.ownHint);
   auto sync = [button, action, how, ownHint] {
     if (how.showCaption) button->setText(action->text());
     if (how.showIcon) button->setIcon(action->icon());
@@ -158,10 +159,12 @@ std::vector<ShortcutRow> ShortcutRows(const TActionList& list, bool byName) {
   for (const TAction* action : list.Actions()) {
     const QString keys = KeyText(action->ShortCut());
     const QString caption = action->text();
-    const QString row = byName ? caption + QLatin1Char('=') + keys : keys + QLatin1Char('=') + caption;
-    const auto at = std::lower_bound(rows.begin(), rows.end(), row, [](const QString& a, const QString& b) {
-      return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    const QString row =
+        byName ? caption + QLatin1Char('=') + keys : keys + QLatin1Char('=') + caption;
+    const auto at =
+        std::lower_bound(rows.begin(), rows.end(), row, [](const QString& a, const QString& b) {
+          return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
     if (at != rows.end() && QString::compare(*at, row, Qt::CaseInsensitive) == 0) continue;
     rows.insert(at, row);
   }
@@ -180,8 +183,19 @@ namespace {
 constexpr int IconSize = 22;
 
 enum class Picture {
-  Paste, List, Capture, Settings, Grab, Snap, Copy, Flip, SceneIdle, SceneRunning, Chrono,
-  PicturePanel, Options,
+  Paste,
+  List,
+  Capture,
+  Settings,
+  Grab,
+  Snap,
+  Copy,
+  Flip,
+  SceneIdle,
+  SceneRunning,
+  Chrono,
+  PicturePanel,
+  Options,
 };
 
 // Small drawings for the commands the desktop's standard pictures do not cover.
@@ -271,8 +285,8 @@ QIcon drawnIcon(Picture picture) {
       p.drawRect(QRectF(2.5, 4.5, 17, 13));
       p.setBrush(QColor(60, 140, 60));
       p.setPen(Qt::NoPen);
-      p.drawPolygon(QPolygonF({QPointF(3, 17), QPointF(9, 9), QPointF(14, 15), QPointF(16, 12),
-                               QPointF(19, 17)}));
+      p.drawPolygon(QPolygonF(
+          {QPointF(3, 17), QPointF(9, 9), QPointF(14, 15), QPointF(16, 12), QPointF(19, 17)}));
       p.setBrush(QColor(250, 200, 40));
       p.drawEllipse(QPointF(15.5, 8), 1.8, 1.8);
       break;
@@ -377,9 +391,10 @@ void TGrabForm::createCommands() {
       {&GrabAction, "GrabAction", restext::CmdGrab, restext::CmdGrabHint, "F12", false, false},
       {&FullscreenAction, "FullscreenAction", restext::CmdFullscreen, restext::CmdFullscreenHint,
        "Alt+Return", false, false},
-      {&AjouterNumeroAction, "AjouterNumeroAction", restext::CmdAddNumber, none, "Ctrl+N", false, false},
-      {&AjouterTimecodeAction, "AjouterTimecodeAction", restext::CmdAddTimecode, none, "Ctrl+T", false,
+      {&AjouterNumeroAction, "AjouterNumeroAction", restext::CmdAddNumber, none, "Ctrl+N", false,
        false},
+      {&AjouterTimecodeAction, "AjouterTimecodeAction", restext::CmdAddTimecode, none, "Ctrl+T",
+       false, false},
       {&SauverImageAction, "SauverImageAction", restext::CmdSave, restext::CmdSaveHint, "F7", false,
        false},
       {&RatioNormalAction, "RatioNormalAction", restext::CmdRatioNormal, none, "F2", false, false},
@@ -387,21 +402,26 @@ void TGrabForm::createCommands() {
       {&Ratio16x9Action, "Ratio16x9Action", restext::CmdRatio16x9, none, "F4", false, false},
       {&AbortAction, "AbortAction", restext::CmdCancel, none, "Esc", false, false},
       {&MuteAction, "MuteAction", restext::CmdMute, none, "Ctrl+M", false, false},
-      {&DeinterlaceAction, "DeinterlaceAction", restext::CmdDeinterlace, none, "Ctrl+D", false, false},
+      {&DeinterlaceAction, "DeinterlaceAction", restext::CmdDeinterlace, none, "Ctrl+D", false,
+       false},
       {&ReculeHomeAction, "ReculeHomeAction", restext::CmdHome, none, "Ctrl+Home", false, true},
       {&AvanceEndAction, "AvanceEndAction", restext::CmdEnd, none, "Ctrl+End", false, true},
       {&ReculeLowAction, "ReculeLowAction", restext::CmdBackFrame, none, "Ctrl+Left", false, true},
-      {&AvanceLowAction, "AvanceLowAction", restext::CmdForwardFrame, none, "Ctrl+Right", false, true},
-      {&ReculeMediumAction, "ReculeMediumAction", restext::CmdBackSecond, none, "Ctrl+Up", false, true},
-      {&AvanceMediumAction, "AvanceMediumAction", restext::CmdForwardSecond, none, "Ctrl+Down", false,
+      {&AvanceLowAction, "AvanceLowAction", restext::CmdForwardFrame, none, "Ctrl+Right", false,
        true},
-      {&ReculeHighAction, "ReculeHighAction", restext::CmdBackMinute, none, "Ctrl+PgUp", false, true},
+      {&ReculeMediumAction, "ReculeMediumAction", restext::CmdBackSecond, none, "Ctrl+Up", false,
+       true},
+      {&AvanceMediumAction, "AvanceMediumAction", restext::CmdForwardSecond, none, "Ctrl+Down",
+       false, true},
+      {&ReculeHighAction, "ReculeHighAction", restext::CmdBackMinute, none, "Ctrl+PgUp", false,
+       true},
       {&AvancehighAction, "AvancehighAction", restext::CmdForwardMinute, none, "Ctrl+PgDown", false,
        true},
       {&ReculetrackAction, "ReculetrackAction", restext::CmdPreviousScene, none, "F8", false, true},
       {&AvanceTrackAction, "AvanceTrackAction", restext::CmdNextScene, none, "F9", false, true},
       {&TogglePlayAction, "TogglePlayAction", restext::CmdPlay, none, "Space", false, true},
-      {&IntervalloGoAction, "IntervalloGoAction", restext::CmdIntervalloGo, none, "Ctrl+I", false, false},
+      {&IntervalloGoAction, "IntervalloGoAction", restext::CmdIntervalloGo, none, "Ctrl+I", false,
+       false},
       {&BeepAction, "BeepAction", restext::CmdBeep, none, "Ctrl+Z", false, false},
       {&VCRPauseAction, "VCRPauseAction", restext::CmdPauseVcr, none, "Space", false, true},
       {&VCRPlayAction, "VCRPlayAction", restext::CmdPlayVcr, none, "Space", false, true},
@@ -412,20 +432,24 @@ void TGrabForm::createCommands() {
       // The keypad keys are given when the window is first shown (BuildShortcutList).
       {&incVolumeAction, "incVolumeAction", restext::CmdIncVolume, none, "", false, false},
       {&decVolumeAction, "decVolumeAction", restext::CmdDecVolume, none, "", false, false},
-      {&IntervalloShowAction, "IntervalloShowAction", restext::CmdIntervalloShow, none, "Alt+I", false,
+      {&IntervalloShowAction, "IntervalloShowAction", restext::CmdIntervalloShow, none, "Alt+I",
+       false, false},
+      {&PasteAction, "PasteAction", restext::CmdPaste, restext::CmdPasteHint, "Ctrl+V", false,
        false},
-      {&PasteAction, "PasteAction", restext::CmdPaste, restext::CmdPasteHint, "Ctrl+V", false, false},
-      {&ViderAction, "ViderAction", restext::CmdEmpty, restext::CmdEmptyHint, "Ctrl+X", false, false},
+      {&ViderAction, "ViderAction", restext::CmdEmpty, restext::CmdEmptyHint, "Ctrl+X", false,
+       false},
       {&OuvrirFichierAction, "OuvrirFichierAction", restext::CmdOpenFile, restext::CmdOpenFileHint,
        "Ctrl+F", false, false},
       {&OuvrirCDAction, "OuvrirCDAction", restext::CmdOpenDisc, none, "Ctrl+H", false, false},
-      {&QuitterAction, "QuitterAction", restext::CmdQuit, restext::CmdQuitHint, "Alt+F4", false, false},
-      {&CopierAction, "CopierAction", restext::CmdCopy, restext::CmdCopyHint, "Ctrl+C", false, false},
+      {&QuitterAction, "QuitterAction", restext::CmdQuit, restext::CmdQuitHint, "Alt+F4", false,
+       false},
+      {&CopierAction, "CopierAction", restext::CmdCopy, restext::CmdCopyHint, "Ctrl+C", false,
+       false},
       {&OuvrirListeAction, "OuvrirListeAction", restext::CmdOpenList, none, "Ctrl+L", false, false},
       {&ImagetteGaucheAction, "ImagetteGaucheAction", restext::CmdPictureLeft, none, "Alt+W", true,
        false},
-      {&VertFlipAction, "VertFlipAction", restext::CmdVertFlip, restext::CmdVertFlipHint, "F11", true,
-       false},
+      {&VertFlipAction, "VertFlipAction", restext::CmdVertFlip, restext::CmdVertFlipHint, "F11",
+       true, false},
   };
   for (const Row& row : table) {
     auto* action = new TAction(QString::fromLatin1(row.name), this);
@@ -533,7 +557,8 @@ void TGrabForm::buildToolbar() {
     BindButtonToAction(button, action, how);
     return button;
   };
-  const auto dropDown = [&](const char* name, int x, QMenu*& menu, QIcon icon, const QString& hint) {
+  const auto dropDown = [&](const char* name, int x, QMenu*& menu, QIcon icon,
+                            const QString& hint) {
     QToolButton* button = place(name, x);
     menu = new QMenu(button);
     menu->setObjectName(QString::fromLatin1(name).replace("Btn", "Menu"));
@@ -542,7 +567,8 @@ void TGrabForm::buildToolbar() {
     button->setIcon(icon);
     button->setToolTip(restext::ForDisplay(hint));
     // No arrow: the button's picture says what it opens.
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     return button;
   };
 
@@ -646,8 +672,9 @@ void TGrabForm::BuildShortcutList() {
     list->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].left));
     list->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].right));
   }
-  list->setHorizontalHeaderLabels(byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
-                                         : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
+  list->setHorizontalHeaderLabels(
+      byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
+             : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
   list->setColumnWidth(0, byName ? 140 : 80);
 }
 

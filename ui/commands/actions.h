@@ -3,13 +3,13 @@
 // command in list order that carries it.
 #pragma once
 
-#include <functional>
-#include <vector>
 #include <QAction>
 #include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class QAbstractButton;
 
@@ -67,11 +67,11 @@ QString KeyText(QKeyCombination key);
 
 // How a control follows its command.
 struct ActionBinding {
-  bool showCaption = true;        // the control's text is the command's caption
-  bool showIcon = true;           // the control shows the command's picture
-  QString ownHint;                // a hint of the control's own instead of the command's
-  bool followEnabled = true;      // the control is enabled exactly when the command is
-  bool runOnClick = true;         // a click runs the command
+  bool showCaption = true;    // the control's text is the command's caption
+  bool showIcon = true;       // the control shows the command's picture
+  QString ownHint;            // a hint of the control's own instead of the command's
+  bool followEnabled = true;  // the control is enabled exactly when the command is
+  bool runOnClick = true;     // a click runs the command
 };
 // Binds a button (tool button, push button, check box, radio button) to a command: it shows the
 // command's caption, hint, picture, enabled and on/off state, and runs it when clicked.

@@ -1,10 +1,10 @@
 #include "ui/desktop/QtDialogs.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/text/restext.h"
 
@@ -12,12 +12,16 @@ namespace {
 
 QMessageBox::ButtonRole roleOf(DialogButton button) {
   switch (button) {
-    case DialogButton::Ok: return QMessageBox::AcceptRole;
+    case DialogButton::Ok:
+      return QMessageBox::AcceptRole;
     case DialogButton::Yes:
     case DialogButton::YesToAll:
-    case DialogButton::All: return QMessageBox::YesRole;
-    case DialogButton::No: return QMessageBox::NoRole;
-    case DialogButton::Cancel: return QMessageBox::RejectRole;
+    case DialogButton::All:
+      return QMessageBox::YesRole;
+    case DialogButton::No:
+      return QMessageBox::NoRole;
+    case DialogButton::Cancel:
+      return QMessageBox::RejectRole;
   }
   return QMessageBox::ActionRole;
 }
@@ -35,12 +39,18 @@ QWidget* QtDialogs::parent() const {
 
 QString QtDialogs::buttonText(DialogButton button) {
   switch (button) {
-    case DialogButton::Ok: return restext::ButtonOk;
-    case DialogButton::Yes: return restext::ButtonYes;
-    case DialogButton::No: return restext::ButtonNo;
-    case DialogButton::Cancel: return restext::ButtonCancel;
-    case DialogButton::All: return restext::ButtonAll;
-    case DialogButton::YesToAll: return restext::ButtonYesToAll;
+    case DialogButton::Ok:
+      return restext::ButtonOk;
+    case DialogButton::Yes:
+      return restext::ButtonYes;
+    case DialogButton::No:
+      return restext::ButtonNo;
+    case DialogButton::Cancel:
+      return restext::ButtonCancel;
+    case DialogButton::All:
+      return restext::ButtonAll;
+    case DialogButton::YesToAll:
+      return restext::ButtonYesToAll;
   }
   return {};
 }
@@ -85,8 +95,7 @@ void QtDialogs::Inform(const QString& text) {
   box.exec();
 }
 
-QString QtDialogs::AskOpenFile(const QString& title, const QString& folder,
-                               const QString& filter) {
+QString QtDialogs::AskOpenFile(const QString& title, const QString& folder, const QString& filter) {
   return QFileDialog::getOpenFileName(parent(), title, folder, filter);
 }
 
@@ -101,7 +110,8 @@ QString QtDialogs::AskSaveFile(const QString& title, const QString& initialPath,
   if (wanted >= 0 && wanted < filters.size()) dialog.selectNameFilter(filters[wanted]);
   dialog.selectFile(initialPath);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  if (selectedFilter) *selectedFilter = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+  if (selectedFilter)
+    *selectedFilter = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
   return dialog.selectedFiles().constFirst();
 }
 

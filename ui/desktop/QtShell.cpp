@@ -27,7 +27,8 @@ void QtShell::ShowInFileManager(const QString& path) {
     return;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"),
+      QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
   // Asynchronous: a file manager being started must not freeze the window.
@@ -45,16 +46,14 @@ void QtShell::OpenFolder(const QString& folder) {
 
 QImage QtShell::toImage(const Bitmap& picture) {
   if (picture.IsEmpty()) return QImage();
-  const QImage::Format format = picture.PixelFormat() == Bitmap::Format::BGR24
-                                    ? QImage::Format_BGR888
-                                    : QImage::Format_RGB32;
+  const QImage::Format format =
+      picture.PixelFormat() == Bitmap::Format::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   // copy(): the image must not outlive the bitmap's pixels.
   return QImage(picture.Row(0), picture.Width(), picture.Height(), picture.Stride(), format).copy();
 }
 
 void QtShell::CopyPicture(const Bitmap& picture) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard())
-    clipboard->setImage(toImage(picture));
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(toImage(picture));
 }
 
 QStringList QtShell::ClipboardFiles() {

@@ -1,7 +1,6 @@
 // Position display and navigation: the refresh of timecode, slider and duration, the commands that
 // move through the source, the slider and the timecode edit, the navigation bars, the sound and
 // full screen.
-#include <algorithm>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -14,16 +13,17 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
-#include "ui/widgets/NeedleGauge.h"
-#include "ui/widgets/VideoWidget.h"
-#include "ui/window/main.h"
+#include "core/settings/Preferences.h"
+#include "core/text/restext.h"
 #include "ui/nav/nav_CD.h"
 #include "ui/nav/nav_capture.h"
 #include "ui/nav/nav_file.h"
 #include "ui/nav/nav_vide.h"
-#include "core/text/restext.h"
-#include "core/settings/Preferences.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
 
 namespace {
 
@@ -51,8 +51,10 @@ class NavigationHooks : public QObject {
       if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-          if (event->type() == QEvent::FocusIn) form.CurrentEditEnter();
-          else form.CurrentEditExit();
+          if (event->type() == QEvent::FocusIn)
+            form.CurrentEditEnter();
+          else
+            form.CurrentEditExit();
         }
       }
     } else if (watched == form.VideoWindow1 && event->type() == QEvent::KeyPress &&
@@ -289,8 +291,10 @@ void TGrabForm::MuteActionExecute() {
   Prefs.MuteSound = !Prefs.MuteSound;
   // The box runs cbMuteVideoClick when its state changes; when it already showed the new state,
   // the sound follows all the same.
-  if (cbMuteVideo->isChecked() != Prefs.MuteSound) cbMuteVideo->setChecked(Prefs.MuteSound);
-  else cbMuteVideoClick();
+  if (cbMuteVideo->isChecked() != Prefs.MuteSound)
+    cbMuteVideo->setChecked(Prefs.MuteSound);
+  else
+    cbMuteVideoClick();
 }
 
 // --- Full screen ---------------------------------------------------------------------------------

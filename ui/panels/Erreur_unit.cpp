@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "core/text/restext.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
 
 TErreur_Frame::TErreur_Frame(QFrame* place) : QWidget(place), m_place(place) {
   setObjectName("TErreur_Frame");
@@ -63,9 +63,9 @@ void TErreur_Frame::ApplyEnglishTexts() {
   title.setPixelSize(20);
   title.setBold(true);
   labErreur->setFont(title);
-  linkHomepage->setText(QStringLiteral("<a href=\"%1\" style=\"color:blue\">%2</a>")
-                            .arg(restext::HomepageUrl.toHtmlEscaped(),
-                                 restext::ErrorHomepage.toHtmlEscaped()));
+  linkHomepage->setText(
+      QStringLiteral("<a href=\"%1\" style=\"color:blue\">%2</a>")
+          .arg(restext::HomepageUrl.toHtmlEscaped(), restext::ErrorHomepage.toHtmlEscaped()));
   QFont link(QStringLiteral("Verdana"));
   link.setPointSize(8);
   linkHomepage->setFont(link);

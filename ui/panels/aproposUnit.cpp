@@ -125,8 +125,8 @@ void TAproposFrame::ApplyEnglishTexts() {
   Memo1->clear();
   linkHomepage->setText(linkHtml(restext::HomepageUrl, restext::AboutHomepage));
   setLinkFont(linkHomepage);
-  linkMail->setText(linkHtml(QStringLiteral("mailto:") + restext::AboutMailAddress,
-                             restext::AboutMail));
+  linkMail->setText(
+      linkHtml(QStringLiteral("mailto:") + restext::AboutMailAddress, restext::AboutMail));
   setLinkFont(linkMail);
   Image1->setToolTip(restext::ForDisplay(restext::AboutPictureHint));
   labFermerF6->setText(restext::ForDisplay(restext::AboutClose));

@@ -1,6 +1,5 @@
 #include "ui/panels/intervallo.h"
 
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +9,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/text/restext.h"
 

@@ -1,10 +1,9 @@
 #include "ui/panels/optionsunit.h"
 
-#include <climits>
 #include <QAbstractItemView>
-#include <QFontMetrics>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,11 +16,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <climits>
 
-#include "ui/widgets/ClickFilter.h"
+#include "core/settings/Preferences.h"
 #include "core/settings/naming.h"
 #include "core/text/restext.h"
-#include "core/settings/Preferences.h"
+#include "ui/widgets/ClickFilter.h"
 
 namespace {
 
@@ -218,7 +218,8 @@ void TOptionsFrame::buildAdvancedTab() {
 
   Label6 = make<QLabel>(TabAdvanced, "Label6", QRect(6, 212, 222, 16));
   deDossierSave = make<QLineEdit>(TabAdvanced, "deDossierSave", QRect(6, 230, 196, 22));
-  deDossierSaveButton = make<QToolButton>(TabAdvanced, "deDossierSaveButton", QRect(204, 230, 24, 22));
+  deDossierSaveButton =
+      make<QToolButton>(TabAdvanced, "deDossierSaveButton", QRect(204, 230, 24, 22));
   deDossierSaveButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 
   BitBtn2 = make<QPushButton>(TabAdvanced, "BitBtn2", QRect(6, 270, 96, 26));
@@ -253,7 +254,7 @@ void TOptionsFrame::buildPicturesTab() {
   DigitsEdit->setValue(4);
   rbTimecode = make<QRadioButton>(gbImageName, "rbTimecode", QRect(8, 110, 200, 18));
   rbDatecode = make<QRadioButton>(gbImageName, "rbDatecode", QRect(8, 128, 200, 18));
-  rbDatecode->hide();  // never offered
+  rbDatecode->hide();          // never offered
   rbNumero->setChecked(true);  // numbered names by default
 }
 
@@ -270,7 +271,8 @@ void TOptionsFrame::ApplyEnglishTexts() {
   for (QWidget* w : {static_cast<QWidget*>(sbSavePrefs), static_cast<QWidget*>(LabelSauverNow)})
     setHint(w, withProductName(restext::SauverNowHint));
   LabelEffacerPrefs->setText(restext::EffacerPrefsCaption);
-  for (QWidget* w : {static_cast<QWidget*>(sbDeletePrefs), static_cast<QWidget*>(LabelEffacerPrefs)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(sbDeletePrefs), static_cast<QWidget*>(LabelEffacerPrefs)})
     setHint(w, restext::EffacerPrefsHint);
   rgPrefs->setTitle(restext::PrefsStoreCaption);
   setHint(rgPrefs, restext::PrefsStoreHint);

@@ -1,11 +1,11 @@
 // Turns a left click (press and release inside) on any widget, labels included, into a call.
 #pragma once
 
-#include <functional>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
+#include <functional>
 
 class ClickFilter : public QObject {
  public:

@@ -1,9 +1,9 @@
 #include "ui/widgets/NeedleGauge.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <QPainter>
 
 NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {}
 
@@ -34,8 +34,8 @@ void NeedleGauge::paintEvent(QPaintEvent*) {
   const double radiusY = area.height() - 3.0;
   painter.setPen(palette().color(QPalette::Dark));
   painter.setBrush(Qt::NoBrush);
-  painter.drawArc(QRectF(pivot.x() - radiusX, pivot.y() - radiusY, 2 * radiusX, 2 * radiusY),
-                  0, 180 * 16);
+  painter.drawArc(QRectF(pivot.x() - radiusX, pivot.y() - radiusY, 2 * radiusX, 2 * radiusY), 0,
+                  180 * 16);
 
   const int span = m_maxValue - m_minValue;
   const double fraction = span > 0 ? double(m_progress - m_minValue) / span : 0.0;

@@ -13,11 +13,12 @@ VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
 void VideoWidget::ShowFrame(const Bitmap& frame) {
   {
     std::lock_guard lock(m_lock);
-    m_frame = frame;  // shares the pixels: no copy on the streaming thread
+    m_frame = frame;              // shares the pixels: no copy on the streaming thread
     if (m_updatePending) return;  // one repaint request in flight is enough
     m_updatePending = true;
   }
-  QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 void VideoWidget::SetVideoVisible(bool visible) {
@@ -50,9 +51,8 @@ void VideoWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
-  const QImage::Format format = frame.PixelFormat() == Bitmap::Format::BGR24
-                                    ? QImage::Format_BGR888
-                                    : QImage::Format_RGB32;
+  const QImage::Format format =
+      frame.PixelFormat() == Bitmap::Format::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   const QImage image(frame.Row(0), frame.Width(), frame.Height(), frame.Stride(), format);
   // Stretched to the surface: the surface's own size carries the chosen aspect.
   painter.drawImage(rect(), image);

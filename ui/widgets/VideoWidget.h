@@ -1,8 +1,8 @@
 // The video surface of the main window: paints the latest frame stretched to its own size.
 #pragma once
 
-#include <mutex>
 #include <QWidget>
+#include <mutex>
 
 #include "core/formats/Bitmap.h"
 #include "core/graph/VideoWindow.h"

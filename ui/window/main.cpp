@@ -17,14 +17,14 @@
 #include <QVariant>
 #include <QWindow>
 
-#include "ui/widgets/NeedleGauge.h"
-#include "ui/widgets/VideoWidget.h"
-#include "core/text/restext.h"
-#include "core/settings/Preferences.h"
-#include "ui/panels/optionsunit.h"
 #include "core/Version.h"
+#include "core/settings/Preferences.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/widgets/VideoWidget.h"
 
 namespace {
 
@@ -84,14 +84,14 @@ void TGrabForm::FormCreate() {
   // bars, intervalometer); then the navigation bars' glyph buttons lose their captions.
   m_options->ApplyEnglishTexts();
   buildWindowCommands();  // the error panel, the command table, the toolbar and the bars
-  buildAutomation();  // the intervalometer and About panels and their commands
+  buildAutomation();      // the intervalometer and About panels and their commands
 
   PictureBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
   FrameBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
   DeinterlacedBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
 
   VersionText = QString::asprintf(qPrintable(restext::VersionFormat), pictorel_version::Major,
-                                pictorel_version::Minor, pictorel_version::Patch);
+                                  pictorel_version::Minor, pictorel_version::Patch);
   BuildDateText = QLocale::system().toString(QDate(2007, 6, 8), QLocale::ShortFormat);
   setWindowTitle(restext::ProductName + " " + VersionText + " " + restext::By + " " +
                  restext::AuthorName);
@@ -263,8 +263,8 @@ bool TGrabForm::offerKey(QWidget* receiver, QKeyEvent* key) {
     last.receiver = receiver;
     return last.consumed;
   }
-  last = {key->type(), key,         receiver, key->key(), key->modifiers(),
-          key->text(), key->isAutoRepeat(), false};
+  last = {key->type(),         key,  receiver, key->key(), key->modifiers(), key->text(),
+          key->isAutoRepeat(), false};
   const bool consumed = FormKeyDown(key);
   // A command run by the key may have handled other keys meanwhile (a nested wait).
   if (m_lastKeyOffer.event == key && m_lastKeyOffer.type == key->type())

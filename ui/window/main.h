@@ -2,21 +2,21 @@
 // buffers, and home of every control the user works with.
 #pragma once
 
-#include <deque>
-#include <memory>
-#include <optional>
 #include <QEvent>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <deque>
+#include <memory>
+#include <optional>
 
-#include "ui/commands/actions.h"
 #include "core/formats/Bitmap.h"
 #include "core/settings/IntervalloLogic.h"
 #include "core/settings/PrefsStore.h"
 #include "core/settings/params.h"
 #include "core/sources/GrabUnit.h"
+#include "ui/commands/actions.h"
 
 class QCheckBox;
 class QFrame;

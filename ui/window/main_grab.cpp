@@ -2,9 +2,6 @@
 // sizes the video surface), the snapshot, the save with its overwrite question, the clipboard,
 // the clicks on the picture and the video, the flip, the side of the picture panel, and the
 // format, aspect and deinterlace commands.
-#include <algorithm>
-#include <cstring>
-#include <typeinfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -14,21 +11,24 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
-#include "ui/widgets/ClickFilter.h"
-#include "core/formats/PictureFile.h"
-#include "ui/widgets/VideoWidget.h"
-#include "ui/window/main.h"
-#include "core/settings/naming.h"
-#include "core/graph/GraphModule.h"
-#include "core/formats/deinter.h"
-#include "core/text/restext.h"
 #include "core/desktop/Dialogs.h"
+#include "core/desktop/ShellServices.h"
+#include "core/formats/PictureFile.h"
+#include "core/formats/deinter.h"
+#include "core/graph/GraphModule.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
-#include "core/desktop/ShellServices.h"
-#include "ui/panels/optionsunit.h"
+#include "core/settings/naming.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/widgets/ClickFilter.h"
+#include "ui/widgets/VideoWidget.h"
+#include "ui/window/main.h"
 
 namespace {
 
@@ -70,9 +70,8 @@ Size fitInto(int width, int height, int maxWidth, int maxHeight) {
 }
 
 QImage imageOf(const Bitmap& bitmap) {
-  const QImage::Format format = bitmap.PixelFormat() == Bitmap::Format::BGR24
-                                    ? QImage::Format_BGR888
-                                    : QImage::Format_RGB32;
+  const QImage::Format format =
+      bitmap.PixelFormat() == Bitmap::Format::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   return QImage(bitmap.Row(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(), format);
 }
 

@@ -135,8 +135,10 @@ void TGrabForm::buildLayout() {
   GaugeVolume->setGeometry(136, 19, 48, 20);
   GaugeVolume->SetRange(0, 100);
 
-  OptionsFrame1 = makeFrame(this, "OptionsFrame1", QRect(0, PanelsTop, SidePanelWidth, PanelsHeight));
-  AproposFrame1 = makeFrame(this, "AproposFrame1", QRect(0, PanelsTop, SidePanelWidth, PanelsHeight));
+  OptionsFrame1 =
+      makeFrame(this, "OptionsFrame1", QRect(0, PanelsTop, SidePanelWidth, PanelsHeight));
+  AproposFrame1 =
+      makeFrame(this, "AproposFrame1", QRect(0, PanelsTop, SidePanelWidth, PanelsHeight));
   OptionsFrame1->hide();
   AproposFrame1->hide();
 
@@ -146,8 +148,8 @@ void TGrabForm::buildLayout() {
   setTextColour(DestLab, Maroon);
   DestLab->setCursor(Qt::PointingHandCursor);
   DestLab->setAutoFillBackground(true);  // turns red when the next name exists already
-  intervallolab = makeLabel(Panel2, "intervallolab", QRect(464, 5, 200, 20),
-                            Qt::AlignRight | Qt::AlignVCenter);
+  intervallolab =
+      makeLabel(Panel2, "intervallolab", QRect(464, 5, 200, 20), Qt::AlignRight | Qt::AlignVCenter);
   intervallolab->hide();
 
   // --- Error panel, over the video area and above everything else.

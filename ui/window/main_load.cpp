@@ -15,19 +15,19 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "core/desktop/Dialogs.h"
+#include "core/desktop/ShellServices.h"
+#include "core/settings/Preferences.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "media/DSFunctions.h"
+#include "ui/panels/Erreur_unit.h"
 #include "ui/widgets/ClickFilter.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
 #include "ui/window/main.h"
-#include "media/DSFunctions.h"
-#include "core/text/restext.h"
-#include "core/desktop/Dialogs.h"
-#include "ui/panels/Erreur_unit.h"
-#include "core/settings/Preferences.h"
-#include "core/desktop/ShellServices.h"
-#include "core/sources/FlagWait.h"
-#include "core/sources/GrabFile.h"
-#include "core/sources/ProgramFlags.h"
 
 namespace {
 
@@ -104,9 +104,10 @@ void TGrabForm::connectLoadControls() {
   installEventFilter(new DropHooks(this));
   // A dropped file list would otherwise land in the timecode as text.
   CurrentEdit->setAcceptDrops(false);
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) AppEvents1Activate();
-  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) AppEvents1Activate();
+          });
 }
 
 void TGrabForm::registerDropTarget() { setAcceptDrops(true); }
@@ -120,8 +121,10 @@ void TGrabForm::ShowError(const QString& message, bool fatal) {
 }
 
 void TGrabForm::CloseError() {
-  if (m_errorPanel) m_errorPanel->CloseError();
-  else RaiseFlag(ErrorPanelClosed);
+  if (m_errorPanel)
+    m_errorPanel->CloseError();
+  else
+    RaiseFlag(ErrorPanelClosed);
 }
 
 // --- Loaders -------------------------------------------------------------------------------------

@@ -8,15 +8,15 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "ui/window/main.h"
-#include "core/settings/naming.h"
-#include "core/text/restext.h"
 #include "core/desktop/Dialogs.h"
+#include "core/desktop/ShellServices.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
-#include "core/desktop/ShellServices.h"
-#include "ui/panels/optionsunit.h"
+#include "core/settings/naming.h"
 #include "core/sources/GrabFile.h"
+#include "core/text/restext.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/window/main.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The preferences and the window's controls: loading them into the controls at the first show,
 // reading them back for a save, the closing question, and the options panel's place in the
 // window (its wiring, the Settings and Image panel commands).
-#include <algorithm>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,14 +12,15 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
 
-#include "ui/widgets/NeedleGauge.h"
-#include "ui/window/main.h"
 #include "core/desktop/Dialogs.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
-#include "ui/panels/optionsunit.h"
 #include "core/sources/GrabFile.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/widgets/NeedleGauge.h"
+#include "ui/window/main.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ void TGrabForm::ControlsToPrefs() {
   Prefs.DeinterlacePictures = cbDeinterlaceImage->isChecked();
   Prefs.SaveOnQuit = o->cbPrefsQuittant->isChecked();
   Prefs.PictureAtLeft = o->cbImagetteGauche->isChecked();
-  if (o->rgImageExtension->ItemIndex() >= 0) Prefs.ImageExtension = o->rgImageExtension->ItemIndex();
+  if (o->rgImageExtension->ItemIndex() >= 0)
+    Prefs.ImageExtension = o->rgImageExtension->ItemIndex();
   Prefs.JpegQuality = o->TrackBar1->value();
   if (o->rgImageRatio->ItemIndex() >= 0) Prefs.ImageRatio = o->rgImageRatio->ItemIndex();
   Prefs.NameSuffixKind = o->rbTimecode->isChecked() ? 0 : 1;
