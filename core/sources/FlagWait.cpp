@@ -25,7 +25,7 @@ Waker* waker() {
 
 void WakeWaiters() {
   if (g_waiting.load() == 0) return;  // nobody to wake: spare the event queue during playback
-  if (auto* app = QCoreApplication::instance()) {
+  if (QCoreApplication::instance() != nullptr) {
     // A queued no-op on the main thread makes each running nested loop return from its wait.
     QMetaObject::invokeMethod(
         waker(), [] {}, Qt::QueuedConnection);

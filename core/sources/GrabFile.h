@@ -13,6 +13,7 @@ class TgrabFile : public TGrab {
   TgrabFile(const QString& path, GraphModule& dm);
   ~TgrabFile() override;  // stops the pipeline, detaches the video window
 
+  SourceKind Kind() const override { return SourceKind::File; }
   int GetState() override;
   int GetVolume() override;
   void SetVolume(int volume) override;
@@ -63,6 +64,9 @@ class TGrabFilePosition : public TGrabPosition {
   void SetText(const QString& text) override;
   int64_t GetProgress() const override;
   void SetProgress(int64_t progress) override;
+  int64_t PlayTime() const override { return Time; }
+  void SetPlayTime(int64_t time) override { Time = time; }
+  int64_t PlayDuration() const override { return Duration; }
 
   int64_t Time = 0;
   int64_t Duration = 0;

@@ -48,6 +48,9 @@ constexpr int64_t ProgressScale = 1'000'000;
 int64_t TimeToProgress(int64_t time, int64_t duration);
 int64_t ProgressToTime(int64_t progress, int64_t duration);
 
+// What kind of source a TGrab is, for the behaviour that differs by kind (runs, names, bars).
+enum class SourceKind { Empty, File, Disc, Capture };
+
 class TGrabPosition {
  public:
   virtual ~TGrabPosition() = default;
@@ -55,6 +58,11 @@ class TGrabPosition {
   virtual void SetText(const QString& text) {}
   virtual int64_t GetProgress() const { return 0; }
   virtual void SetProgress(int64_t progress) {}
+  // The time within what plays (a file, or a disc's current track) and that length, in media
+  // time; both 0 for a source without a timeline (empty, live).
+  virtual int64_t PlayTime() const { return 0; }
+  virtual void SetPlayTime(int64_t time) {}
+  virtual int64_t PlayDuration() const { return 0; }
 
   TGrab* Grab = nullptr;  // not owned
 };
@@ -66,6 +74,7 @@ class TGrab {
   TGrab(const TGrab&) = delete;
   TGrab& operator=(const TGrab&) = delete;
 
+  virtual SourceKind Kind() const { return SourceKind::Empty; }
   virtual int GetState() { return 2; }
   virtual int GetVolume() { return 10000; }
   virtual void SetVolume(int volume) { Volume = volume; }

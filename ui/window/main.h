@@ -303,6 +303,16 @@ class TGrabForm : public QWidget {
 
   // --- Source loading (main_load.cpp)
   void LoadVideoFile(const QString& path);
+  // The steps every loader shares. beginLoad pauses and destroys the current source (false: the
+  // window is closing or has no media layer, and the failure was reported under `what`).
+  bool beginLoad(const QString& what);
+  // Installs the new pair and renders it into the video window. True when the source is ready;
+  // false when it failed (reported under `errorPrefix` + its description) or when the window
+  // closed, was emptied or got another source during the wait.
+  bool renderNewSource(std::unique_ptr<TGrab> source, std::unique_ptr<TGrabPosition> position,
+                       const QString& errorPrefix);
+  // Shows the source's navigation bar and the toolbar, and sizes the video to the aspect.
+  void showSourceBar(QFrame* bar);
   void OuvrirFichierActionExecute();
   void PasteActionExecute();
   // Files dropped on the window, in order: the first is loaded.

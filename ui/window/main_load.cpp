@@ -27,6 +27,7 @@
 #include "ui/widgets/ClickFilter.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
+#include "ui/widgets/WaitCursor.h"
 #include "ui/window/main.h"
 
 namespace {
@@ -50,14 +51,6 @@ QStringList localFiles(const QMimeData* data) {
     if (url.isLocalFile()) files << url.toLocalFile();
   return files;
 }
-
-class OverrideCursor {
- public:
-  explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-  ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-  OverrideCursor(const OverrideCursor&) = delete;
-  OverrideCursor& operator=(const OverrideCursor&) = delete;
-};
 
 // Files dragged from the desktop onto the window.
 class DropHooks : public QObject {
@@ -129,48 +122,67 @@ void TGrabForm::CloseError() {
 
 // --- Loaders -------------------------------------------------------------------------------------
 
-void TGrabForm::LoadVideoFile(const QString& path) {
-  if (isTornDown()) return;
+bool TGrabForm::beginLoad(const QString& what) {
+  if (isTornDown()) return false;
   if (!graphModule()) {
-    ReportLoadError(restext::PrefixFile + path, RenderUnexpectedFailure);
-    return;
+    ReportLoadError(what, RenderUnexpectedFailure);
+    return false;
   }
   // A playing source is paused first, and the play command reads "Play" again.
   if (CurrentSource->GetState() != 2) TogglePlayActionExecute();
-
+  CurrentPosition.reset();
   CurrentSource.reset();
-  auto created = std::make_unique<TgrabFile>(path, *graphModule());
-  TgrabFile* file = created.get();
-  CurrentSource = std::move(created);
+  return true;
+}
+
+bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
+                                std::unique_ptr<TGrabPosition> position,
+                                const QString& errorPrefix) {
+  TGrab* created = source.get();
+  CurrentSource = std::move(source);
+  CurrentPosition = std::move(position);
   const uint64_t serial = ++m_sourceSerial;
   setHint(EnCoursLab, restext::EnCoursLabHint);
   showHint(DureeLab, true);
   showHint(EnCoursLab, true);
-  CurrentPosition = std::make_unique<TGrabFilePosition>(file, 0);
-  file->SetGrabPosition(CurrentPosition.get());
 
   const std::weak_ptr<void> alive = aliveToken();
-  const uint8_t code = file->Render(VideoWindow1);
+  const uint8_t code = created->Render(VideoWindow1);
   // Rendering waits for the first frame with the window alive: closing it, emptying it or loading
   // another source meanwhile leaves nothing more to do here.
-  if (alive.expired() || serial != m_sourceSerial) return;
+  if (alive.expired() || serial != m_sourceSerial) return false;
   if (code != RenderOk) {
-    ReportLoadError(restext::PrefixFile + file->Description, code);
-    return;
+    ReportLoadError(errorPrefix + created->Description, code);
+    return false;
   }
 
   SourceReady = true;
   // The new source stands paused, whatever the command said before.
   if (TogglePlayAction->text() != restext::CmdPlay) showPlayCommand(false);
   ResetPicturePanel();
-  scnLab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".scn"))).isFile());
-  srtlab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".srt"))).isFile());
   UpdateRoot();
   UpdateNextName();
-  ScnBtn->setEnabled(file->CanDetectScenes);
-  bringBarToFront(nav_fileframe1);
+  return true;
+}
+
+void TGrabForm::showSourceBar(QFrame* bar) {
+  bringBarToFront(bar);
   tb->show();
   ApplyAspectRatio();
+}
+
+void TGrabForm::LoadVideoFile(const QString& path) {
+  if (!beginLoad(restext::PrefixFile + path)) return;
+  auto created = std::make_unique<TgrabFile>(path, *graphModule());
+  TgrabFile* file = created.get();
+  auto position = std::make_unique<TGrabFilePosition>(file, 0);
+  file->SetGrabPosition(position.get());
+  if (!renderNewSource(std::move(created), std::move(position), restext::PrefixFile)) return;
+
+  scnLab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".scn"))).isFile());
+  srtlab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".srt"))).isFile());
+  ScnBtn->setEnabled(file->CanDetectScenes);
+  showSourceBar(nav_fileframe1);
 }
 
 void TGrabForm::OuvrirFichierActionExecute() {

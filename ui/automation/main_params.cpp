@@ -1,0 +1,226 @@
+// Command lists from the command line or a file, run one command at a time on the window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSocketNotifier>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "core/desktop/Dialogs.h"
+#include "core/desktop/ShellServices.h"
+#include "core/settings/PSFunctions.h"
+#include "core/settings/Preferences.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/text/restext.h"
+#include "ui/panels/Erreur_unit.h"
+#include "ui/panels/aproposUnit.h"
+#include "ui/panels/intervallo.h"
+#include "ui/panels/optionsunit.h"
+#include "ui/window/main.h"
+
+struct TGrabForm::CommandListRun {
+  TFileSearch search;      // the search of the last F, continued by "+"
+  size_t searchIndex = 0;  // where that F stands in the list
+  bool searchStarted = false;
+  bool quit = false;
+};
+
+// --- Command lists -------------------------------------------------------------------------------
+
+void TGrabForm::ParseCommandLine(const QStringList& arguments) {
+  m_pendingList = ::ParseCommandLine(arguments);
+}
+
+void TGrabForm::FormActivate() {
+  if (isTornDown()) return;
+  StopRequested = false;
+  // Taken out at once: after the run, however it ends, no list is pending.
+  TparamList list = std::move(m_pendingList);
+  m_pendingList.clear();
+  if (list.empty()) return;
+
+  const std::weak_ptr<void> alive = aliveToken();
+  CommandListRun run;
+  ++m_listDepth;
+  try {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (StopRequested || alive.expired()) break;
+      runCommand(list[i], i, run);
+    }
+  } catch (const std::exception& error) {
+    // The rest of the list is skipped; a quit asked before still closes the window.
+    if (!alive.expired() && dialogs())
+      dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
+  }
+  --m_listDepth;
+  // A list runs unattended (often without a display): its quit asks nothing, so the settings
+  // it changed are kept only when saving on quit is on.
+  if (run.quit && !isTornDown()) {
+    const bool hidden = m_hiddenMode;
+    closeWithoutQuestions();
+    if (hidden) QCoreApplication::quit();  // a hidden window's close does not end the program
+  }
+}
+
+void TGrabForm::OuvrirListeActionExecute() {
+  if (isTornDown() || !dialogs()) return;
+  const QString file =
+      dialogs()->AskOpenFile(restext::OpenListTitle, QString(), restext::OpenListFilter);
+  if (file.isEmpty() || isTornDown()) return;
+  SetPendingCommandList(NewCommandListFromFile(file));
+  FormActivate();
+}
+
+void TGrabForm::switchCheckBox(QAbstractButton* box, QChar prefix) {
+  const bool on = box->isChecked();
+  if (prefix == u'+' && !on)
+    box->setChecked(true);
+  else if (prefix == u'-' && on)
+    box->setChecked(false);
+  else if (prefix == u'/')
+    box->setChecked(!on);
+}
+
+void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandListRun& run) {
+  const QString& argument = command.Argument;
+  const QChar prefix = command.Prefix;
+  // Whether a switch command changes a setting that is `on` now.
+  const auto flips = [prefix](bool on) {
+    return prefix == u'/' || (prefix == u'+' && !on) || (prefix == u'-' && on);
+  };
+  switch (command.Letter.unicode()) {
+    case u'F': {
+      if (prefix == OpenFilePrefix) {  // a file named alone on the command line
+        LoadVideoFile(argument);
+        break;
+      }
+      run.searchIndex = index;
+      run.searchStarted = true;
+      const QString found = run.search.FindFirst(argument);
+      if (!found.isEmpty()) LoadVideoFile(found);
+      break;
+    }
+    case u'+': {
+      const QString next = run.searchStarted ? run.search.FindNext() : QString();
+      if (next.isEmpty()) {
+        run.search.Close();
+        break;
+      }
+      LoadVideoFile(next);
+      index = run.searchIndex;  // the commands after that F run again for this file
+      break;
+    }
+    case u'G':
+      SnapPicture();
+      if (!isTornDown()) SavePicture();
+      break;
+    case u'P':
+      CurrentPosition->SetText(argument);
+      CurrentSource->SetPosition(*CurrentPosition, true);
+      if (!isTornDown()) Timer1Timer();
+      break;
+    case u'I': {
+      struct UnitWord {
+        const char* word;
+        int unit;
+      };
+      // Tried in this order.
+      static constexpr UnitWord words[] = {
+          {"Frames", UnitFrames}, {"Seconds", UnitSeconds}, {"Minutes", UnitMinutes}};
+      for (const UnitWord& w : words) {
+        const QString word = QString::fromLatin1(w.word);
+        if (!argument.endsWith(word, Qt::CaseInsensitive)) continue;
+        m_intervalloFrame->setValue(StrToIntSafe(argument.left(argument.size() - word.size())));
+        Prefs.IntervalloValue = m_intervalloFrame->RxSpinEdit7->value();
+        m_intervalloFrame->cboxIntervallo->setCurrentIndex(w.unit);
+        Prefs.IntervalloUnit = w.unit;
+        UpdateIntervallo();
+        break;
+      }
+      m_intervalloFrame->RxSwitch1->setChecked(true);
+      IntervalloGoAction->Execute();
+      break;
+    }
+    case u'B':
+      BmpAction->Execute();
+      break;
+    case u'J':
+      if (!argument.isEmpty()) m_options->TrackBar1->setValue(StrToIntSafe(argument));
+      Prefs.JpegQuality = m_options->TrackBar1->value();
+      JpegAction->Execute();
+      break;
+    case u'X':
+      if (argument == QLatin1String("N"))
+        RatioNormalAction->Execute();
+      else if (argument == QLatin1String("4x3"))
+        Ratio4x3Action->Execute();
+      else if (argument == QLatin1String("16x9"))
+        Ratio16x9Action->Execute();
+      break;
+    case u'N':
+      m_options->numEdit->setText(argument);
+      AjouterNumeroAction->Execute();
+      break;
+    case u'T':
+      AjouterTimecodeAction->Execute();
+      break;
+    case u'R':
+      m_options->NomRacineEdit->setText(argument);
+      Prefs.Root = argument;
+      m_options->cbUtiliserNomVideo->setChecked(false);
+      Prefs.UseVideoName = false;
+      UpdateRoot();
+      UpdateNextName();
+      break;
+    case u'S': {
+      // An empty folder would send the pictures to the file system's root: ignored.
+      if (argument.trimmed().isEmpty()) break;
+      const QString folder = withTrailingSlash(QDir::cleanPath(QDir(argument).absolutePath()));
+      createFolderWithParents(folder);
+      Prefs.PicturesFolder = folder;
+      m_options->deDossierSave->setText(folder);
+      PictureCounter = 0;
+      UpdateNextName();
+      break;
+    }
+    case u'C':
+      switchCheckBox(m_options->cbConfirm, prefix);
+      break;
+    case u'U':
+      switchCheckBox(m_options->cbUtiliserNomVideo, prefix);
+      break;
+    case u'D':
+      if (flips(Prefs.DeinterlacePictures)) DeinterlaceAction->Execute();
+      break;
+    case u'V':
+      if (flips(VertFlipActionChecked())) VertFlipAction->Execute();
+      break;
+    case u'Z':
+      switchCheckBox(m_options->cbPrefsQuittant, prefix);
+      break;
+    case u'W': {
+      // The window goes on meanwhile, so Esc ends the wait and the list, and closing works.
+      const int waitMs = StrToIntSafe(argument);
+      const std::weak_ptr<void> alive = aliveToken();
+      if (waitMs > 0) WaitUntil([&] { return StopRequested.load() || alive.expired(); }, waitMs);
+      break;
+    }
+    case u'Q':
+      run.quit = true;
+      break;
+    default:
+      break;  // no such command
+  }
+}
