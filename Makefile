@@ -2,6 +2,8 @@
 # `make test` installs, builds, generates the test media and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# CI builds with warnings as errors.
+WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps configure build run test bench screenshot clean
 
@@ -11,7 +13,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTOREL_WERROR=$(WERROR)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory

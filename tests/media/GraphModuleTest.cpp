@@ -46,7 +46,9 @@ TEST_F(GraphModuleTest, LoadResultFollowsTheVideoStreamsOfTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(load(dm, media(c.file)), c.code);
-    if (c.code == RenderOk) EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 0);
+    if (c.code == RenderOk) {
+      EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 0);
+    }
   }
 }
 

@@ -28,7 +28,7 @@ void screenshot(QWidget& window, const QString& name) {
 
 TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   TGrabForm& w = makeForm();
-  QTest::qWaitForWindowExposed(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
   // Ctrl+F: the open dialog, answered with the clip.
   dialogs.paths = {TestMedia("frames25.avi")};
