@@ -9,6 +9,7 @@
 #include "core/text/restext.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
+#include "media/MediaLog.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool elementInstalled(const QString& element) {
 struct MonitorDeleter {
   void operator()(GstDeviceMonitor* monitor) const {
     gst_device_monitor_stop(monitor);
-    gst_object_unref(monitor);
+    GstRefTraits<GstDeviceMonitor>::unref(monitor);
   }
 };
 using MonitorPtr = std::unique_ptr<GstDeviceMonitor, MonitorDeleter>;
@@ -168,6 +169,7 @@ bool ListCaptureDevices(QStringList& devices) {
     }
     return true;
   } catch (...) {
+    LogCaughtException(lcMedia, "listing the capture devices");
     return false;
   }
 }

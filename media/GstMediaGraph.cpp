@@ -14,6 +14,7 @@
 #include "core/sources/ProgramFlags.h"
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
+#include "media/MediaLog.h"
 #include "media/px_superposer.h"
 
 namespace {
@@ -47,18 +48,21 @@ GstRef<GstCaps> padCaps(GstPad* pad) {
   return caps;
 }
 
-GstElement* makeElement(const char* factory, const char* name) {
-  return gst_element_factory_make(factory, name);
+// A new element, owned by the handle until a bin takes it; empty (and logged) when the factory
+// is missing.
+GstRef<GstElement> makeElement(const char* factory, const char* name) {
+  auto element = GstRef<GstElement>::adoptFloating(gst_element_factory_make(factory, name));
+  if (!element) qCWarning(lcMedia) << "no GStreamer element" << factory;
+  return element;
 }
 
 // The audio output: the desktop's when one answers, else a clocked sink that discards the sound,
 // so that playback keeps its real speed on machines without audio. A machine found without an
 // output is not probed again during the session (each probe costs tens of milliseconds).
-GstElement* makeAudioSink() {
+GstRef<GstElement> makeAudioSink() {
   static std::atomic<int> audioOutput{0};  // 0 unknown, 1 present, -1 absent
   if (audioOutput.load() >= 0) {
-    auto candidate = GstRef<GstElement>::adopt(
-        GST_ELEMENT(gst_object_ref_sink(makeElement("autoaudiosink", "AudioSink"))));
+    GstRef<GstElement> candidate = makeElement("autoaudiosink", "AudioSink");
     bool usable = candidate && gst_element_set_state(candidate.get(), GST_STATE_READY) ==
                                    GST_STATE_CHANGE_SUCCESS;
     if (usable) {
@@ -77,16 +81,13 @@ GstElement* makeAudioSink() {
     }
     if (usable) {
       audioOutput = 1;
-      return GST_ELEMENT(candidate.release());
+      return candidate;
     }
     if (candidate) gst_element_set_state(candidate.get(), GST_STATE_NULL);
     audioOutput = -1;
   }
-  GstElement* sink = makeElement("fakesink", "AudioSink");
-  if (sink) {
-    g_object_ref_sink(sink);
-    g_object_set(sink, "sync", TRUE, nullptr);
-  }
+  GstRef<GstElement> sink = makeElement("fakesink", "AudioSink");
+  if (sink) g_object_set(sink.get(), "sync", TRUE, nullptr);
   return sink;
 }
 
@@ -154,11 +155,11 @@ void GstMediaGraph::Clear() {
   GstBin* bin = GST_BIN(m_pipeline.get());
   for (;;) {
     GST_OBJECT_LOCK(bin);
-    GstElement* child = bin->children ? GST_ELEMENT(gst_object_ref(bin->children->data)) : nullptr;
+    auto child =
+        GstRef<GstElement>::share(bin->children ? GST_ELEMENT(bin->children->data) : nullptr);
     GST_OBJECT_UNLOCK(bin);
     if (!child) break;
-    gst_bin_remove(bin, child);
-    gst_object_unref(child);
+    gst_bin_remove(bin, child.get());
   }
 
   {
@@ -197,17 +198,21 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   GErrorPtr error;
   GCharPtr uri(
       gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
-  if (!uri.get()[0]) return false;
+  if (!uri.get()[0]) {
+    qCWarning(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
+    return false;
+  }
 
-  GstElement* decoder = makeElement("uridecodebin", "source");
+  GstRef<GstElement> decoderRef = makeElement("uridecodebin", "source");
+  GstElement* decoder = decoderRef.get();
   if (!decoder) return false;
   // Streams without a decoder are not exposed; they are counted in unknown-type instead.
   g_object_set(decoder, "uri", uri.get(), "expose-all-streams", FALSE, nullptr);
   g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstMediaGraph::onPadAdded), this);
   g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&GstMediaGraph::onNoMorePads), this);
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);
-  if (!addToPipeline(decoder)) return false;
-  m_decoder = GstRef<GstElement>::share(decoder);
+  if (!addToPipeline(decoderRef)) return false;
+  m_decoder = std::move(decoderRef);
 
   m_rendering = true;
   m_loadPhase = true;
@@ -264,10 +269,10 @@ int GstMediaGraph::CountElements(const QString& name) const {
   return count;
 }
 
-bool GstMediaGraph::addToPipeline(GstElement* element) {
+bool GstMediaGraph::addToPipeline(const GstRef<GstElement>& element) {
   if (!element) return false;
-  if (!gst_bin_add(GST_BIN(m_pipeline.get()), element)) {
-    gst_object_unref(element);
+  if (!gst_bin_add(GST_BIN(m_pipeline.get()), element.get())) {
+    qCWarning(lcMedia) << "the pipeline refused the element" << GST_ELEMENT_NAME(element.get());
     return false;
   }
   return true;
@@ -295,7 +300,8 @@ GstMediaGraph::Streams GstMediaGraph::DecodedStreams() const {
 
 GstElement* GstMediaGraph::VideoSink() {
   if (m_videoSink) return m_videoSink.get();
-  GstElement* sink = makeElement("appsink", "VideoWindow1");
+  GstRef<GstElement> sinkRef = makeElement("appsink", "VideoWindow1");
+  GstElement* sink = sinkRef.get();
   if (!sink) return nullptr;
   auto caps = GstRef<GstCaps>::adopt(gst_caps_from_string("video/x-raw,format=BGRx"));
   g_object_set(sink, "caps", caps.get(), "sync", !m_unclocked, "enable-last-sample", FALSE,
@@ -313,29 +319,26 @@ GstElement* GstMediaGraph::VideoSink() {
       pad.get(),
       GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
       &GstMediaGraph::onVideoSinkEvent, this, nullptr);
-  if (!addToPipeline(sink)) return nullptr;
-  m_videoSink = GstRef<GstElement>::share(sink);
+  if (!addToPipeline(sinkRef)) return nullptr;
+  m_videoSink = std::move(sinkRef);
   return sink;
 }
 
 GstRef<GstPad> GstMediaGraph::AudioBranchInput() {
   if (!m_volumeElement) {
-    m_audioSink = GstRef<GstElement>::adopt(makeAudioSink());  // its own reference
-    GstElement* chain[] = {
+    m_audioSink = makeAudioSink();  // kept: the probe for an output is not made twice
+    const GstRef<GstElement> elements[] = {
         makeElement("audioconvert", "audioconvert1"),  makeElement("capsfilter", "audioformat"),
         makeElement("audioresample", "audioresample"), makeElement("volume", "volume"),
-        makeElement("audioconvert", "audioconvert2"),  m_audioSink.get()};
-    bool complete =
-        std::none_of(std::begin(chain), std::end(chain), [](GstElement* e) { return !e; });
-    for (GstElement* e : chain) {
-      // The pipeline takes the new elements' floating references (and a reference of its own
-      // to the sink); whatever cannot join is dropped here.
-      if (!e) continue;
-      if (complete && gst_bin_add(GST_BIN(m_pipeline.get()), e)) continue;
-      complete = false;
-      if (e != m_audioSink.get()) gst_object_unref(e);
-    }
-    if (!complete) return {};
+        makeElement("audioconvert", "audioconvert2"),  m_audioSink};
+    // The pipeline takes references of its own; the handles drop ours, and with them whatever
+    // could not be made.
+    for (const auto& element : elements)
+      if (!element) return {};
+    for (const auto& element : elements)
+      if (!addToPipeline(element)) return {};
+    GstElement* chain[std::size(elements)];
+    for (size_t i = 0; i < std::size(elements); ++i) chain[i] = elements[i].get();
     // The volume works on floating-point samples: its amplitude then has no integer rounding.
     auto caps =
         GstRef<GstCaps>::adopt(gst_caps_from_string("audio/x-raw,format=" GST_AUDIO_NE(F32)));
@@ -353,11 +356,12 @@ GstRef<GstPad> GstMediaGraph::AudioBranchInput() {
 }
 
 bool GstMediaGraph::DiscardStream(GstPad* pad) {
-  GstElement* sink = makeElement("fakesink", nullptr);
+  GstRef<GstElement> sinkRef = makeElement("fakesink", nullptr);
+  GstElement* sink = sinkRef.get();
   if (!sink) return false;
   g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
-  if (!addToPipeline(sink)) return false;
-  m_discardSinks.push_back(GstRef<GstElement>::share(sink));
+  if (!addToPipeline(sinkRef)) return false;
+  m_discardSinks.push_back(std::move(sinkRef));
   auto sinkPad = GstRef<GstPad>::adopt(gst_element_get_static_pad(sink, "sink"));
   return GST_PAD_LINK_SUCCESSFUL(gst_pad_link(pad, sinkPad.get()));
 }
@@ -526,24 +530,23 @@ VideoWindow* GstMediaGraph::AttachedVideoWindow() const {
 
 GstBusSyncReply GstMediaGraph::onBusSync(GstBus*, GstMessage* message, gpointer data) {
   auto* self = static_cast<GstMediaGraph*>(data);
+  // Nothing is left on the bus: a sync handler that drops a message owns it.
+  const auto owned = GstRef<GstMessage>::adopt(message);
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ASYNC_DONE: {
       // Tagged with the media it belongs to: a message that arrives after a Clear is dropped.
       const uint64_t generation = self->m_generation.load();
-      auto ref = GstRef<GstMessage>::share(message);
       QMetaObject::invokeMethod(
           self->m_receiver.get(),
-          [self, generation, ref] { self->handleMessage(generation, ref.get()); },
+          [self, generation, ref = owned] { self->handleMessage(generation, ref.get()); },
           Qt::QueuedConnection);
       break;
     }
     default:
       break;
   }
-  // Nothing is left on the bus: a sync handler that drops a message owns it.
-  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 
@@ -565,6 +568,9 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
       GErrorPtr error;
       GCharPtr debug;
       gst_message_parse_error(message, error.out(), debug.out());
+      qCWarning(lcMedia).noquote()
+          << "error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+          << (error.get() ? error.get()->message : "") << "|" << debug.get();
       // A decoder that reaches the end without a frame after a seek past the last key frame
       // reports an error: the seek is corrected instead.
       if (!m_rendering && error.get() && error.get()->domain == GST_STREAM_ERROR &&

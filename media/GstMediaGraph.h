@@ -135,7 +135,7 @@ class GstMediaGraph : public MediaGraph {
   void showSample(GstSample* sample);
   void setPipelineState(GstState state);
   void endLoadPhase();
-  bool addToPipeline(GstElement* element);
+  bool addToPipeline(const GstRef<GstElement>& element);
   void readFrameRate();
   bool heldFrameIsCurrent(int64_t* streamTimeNs) const;
   int64_t frameIndexOfStampNs(int64_t ns) const;

@@ -9,11 +9,12 @@
 template <typename T>
 struct GstRefTraits;
 
-#define PICTOREL_GST_OBJECT_REF(Type)                                           \
-  template <>                                                                   \
-  struct GstRefTraits<Type> {                                                   \
-    static Type* ref(Type* p) { return static_cast<Type*>(gst_object_ref(p)); } \
-    static void unref(Type* p) { gst_object_unref(p); }                         \
+#define PICTOREL_GST_OBJECT_REF(Type)                                                    \
+  template <>                                                                            \
+  struct GstRefTraits<Type> {                                                            \
+    static Type* ref(Type* p) { return static_cast<Type*>(gst_object_ref(p)); }          \
+    static void unref(Type* p) { gst_object_unref(p); }                                  \
+    static Type* refSink(Type* p) { return static_cast<Type*>(gst_object_ref_sink(p)); } \
   };
 #define PICTOREL_GST_MINI_OBJECT_REF(Type, refFn, unrefFn) \
   template <>                                              \
@@ -27,6 +28,9 @@ PICTOREL_GST_OBJECT_REF(GstElement)
 PICTOREL_GST_OBJECT_REF(GstPad)
 PICTOREL_GST_OBJECT_REF(GstBus)
 PICTOREL_GST_OBJECT_REF(GstElementFactory)
+PICTOREL_GST_OBJECT_REF(GstBufferPool)
+PICTOREL_GST_OBJECT_REF(GstDeviceMonitor)
+PICTOREL_GST_OBJECT_REF(GstDevice)
 PICTOREL_GST_MINI_OBJECT_REF(GstCaps, gst_caps_ref, gst_caps_unref)
 PICTOREL_GST_MINI_OBJECT_REF(GstBuffer, gst_buffer_ref, gst_buffer_unref)
 PICTOREL_GST_MINI_OBJECT_REF(GstSample, gst_sample_ref, gst_sample_unref)
@@ -47,6 +51,10 @@ class GstRef {
     r.m_p = p;
     return r;
   }
+  // Takes a newly created object, whose reference may be floating (gst_element_factory_make,
+  // gst_pipeline_new ...): the floating reference becomes this handle's own, so the object stays
+  // ours until a bin takes a reference of its own and this handle lets go of ours.
+  static GstRef adoptFloating(T* p) { return adopt(p ? GstRefTraits<T>::refSink(p) : nullptr); }
   // Takes a new reference of its own ("transfer none").
   static GstRef share(T* p) { return adopt(p ? GstRefTraits<T>::ref(p) : nullptr); }
 

@@ -11,6 +11,7 @@
 #include "core/sources/FlagWait.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
+#include "media/MediaLog.h"
 
 namespace {
 
@@ -35,19 +36,27 @@ struct PlayState {
 };
 
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+  // Nobody reads this bus: every message is taken here and dropped, so the handler owns it.
+  const auto owned = GstRef<GstMessage>::adopt(message);
   auto* state = static_cast<PlayState*>(data);
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
       RaiseFlag(state->ended);
       break;
-    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_ERROR: {
+      GErrorPtr error;
+      GCharPtr debug;
+      gst_message_parse_error(message, error.out(), debug.out());
+      qCWarning(lcMedia).noquote()
+          << "sound error:" << (error.get() ? error.get()->message : "") << "|" << debug.get();
       state->failed = true;
       RaiseFlag(state->ended);
       break;
+    }
     default:
       break;
   }
-  return GST_BUS_PASS;
+  return GST_BUS_DROP;
 }
 
 // The longest the sound can last: its data length at the byte rate of its header (any rate
@@ -73,8 +82,12 @@ bool SoundPlayer::Play(const QByteArray& wav) {
       "appsrc name=src format=bytes caps=audio/x-wav ! wavparse ! audioconvert ! audioresample ! " +
       m_sink.toUtf8();
   GErrorPtr error;
-  auto pipeline = GstRef<GstElement>::adopt(gst_parse_launch(description.constData(), error.out()));
-  if (!pipeline || error.get()) return false;
+  auto pipeline =
+      GstRef<GstElement>::adoptFloating(gst_parse_launch(description.constData(), error.out()));
+  if (!pipeline || error.get()) {
+    qCWarning(lcMedia) << "no sound pipeline:" << (error.get() ? error.get()->message : "");
+    return false;
+  }
   auto src = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), "src"));
   if (!src) return false;
 

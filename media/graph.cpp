@@ -5,6 +5,7 @@
 #include "core/sources/ProgramFlags.h"
 #include "media/GstMediaGraph.h"
 #include "media/GstRef.h"
+#include "media/MediaLog.h"
 #include "media/px_superposer.h"
 
 namespace {
@@ -45,6 +46,7 @@ uint8_t Tdm::InsertFrameFilter() {
   try {
     return insertFrameFilter();
   } catch (...) {
+    LogCaughtException(lcMedia, "InsertFrameFilter");
     return 1;
   }
 }
@@ -70,20 +72,31 @@ uint8_t Tdm::insertFrameFilter() {
 
   GstElement* sink = m_fg->VideoSink();
   if (!sink) return 2;
-  GstElement* color1 = gst_element_factory_make("videoconvert", "color1");
-  GstElement* color2 = gst_element_factory_make("videoconvert", "color2");
-  if (!color1 || !color2) {
-    if (color1) gst_object_unref(color1);
-    if (color2) gst_object_unref(color2);
+  const auto color1Ref =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("videoconvert", "color1"));
+  const auto color2Ref =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("videoconvert", "color2"));
+  if (!color1Ref || !color2Ref) {
+    qCWarning(lcMedia) << "no colour converter (videoconvert)";
     return 2;
   }
-  gst_bin_add_many(pipeline, color1, superposer, color2, nullptr);
+  GstElement* color1 = color1Ref.get();
+  GstElement* color2 = color2Ref.get();
+  for (GstElement* element : {color1, superposer, color2}) {
+    if (!gst_bin_add(pipeline, element)) {
+      qCWarning(lcMedia) << "the pipeline refused" << GST_ELEMENT_NAME(element);
+      return 2;
+    }
+  }
 
   // decoder -> color1 -> superposer -> color2 -> VideoWindow1, nothing queued in between, so
   // that the frame held is the frame shown.
   auto color1Input = GstRef<GstPad>::adopt(gst_element_get_static_pad(color1, "sink"));
   if (!linkPads(streams.video.front().get(), color1Input.get())) return 2;
-  if (!gst_element_link_many(color1, superposer, color2, sink, nullptr)) return 2;
+  if (!gst_element_link_many(color1, superposer, color2, sink, nullptr)) {
+    qCWarning(lcMedia) << "cannot link the converters, the frame-holding element and the sink";
+    return 2;
+  }
 
   for (size_t i = 0; i < streams.audio.size(); ++i) {
     if (i == 0) {

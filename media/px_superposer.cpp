@@ -12,7 +12,13 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/GstBitmap.h"
+#include "media/GstRef.h"
 #include "media/GstRuntime.h"
+
+// GST_DEBUG=pictorel-superposer:6 shows each frame held, its stream time and whether it was
+// admitted, and each flip change.
+GST_DEBUG_CATEGORY_STATIC(pictorel_superposer_debug);
+#define GST_CAT_DEFAULT pictorel_superposer_debug
 
 namespace {
 
@@ -88,7 +94,13 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     s.heldStamp = HeldFrameStamp{true, streamTimeNs, s.epoch.load(), s.heldStamp.serial + 1};
     stamp = s.heldStamp;
   }
-  if (!s.gate || s.gate(stamp)) {
+  const bool admitted = !s.gate || s.gate(stamp);
+  GST_LOG_OBJECT(filter,
+                 "held frame %" G_GUINT64_FORMAT " at stream time %" G_GINT64_FORMAT
+                 " ns, epoch %" G_GUINT64_FORMAT "%s%s",
+                 guint64(stamp.serial), gint64(streamTimeNs), guint64(stamp.epoch),
+                 flip ? ", flipped" : "", admitted ? "" : ", not admitted");
+  if (admitted) {
     // Seek first: a load's wait ends on RenderFrameArrived, and a seek wait that starts right
     // after it must not be ended by this frame's late SeekFrameArrived.
     RaiseFlag(SeekFrameArrived);
@@ -122,7 +134,7 @@ gboolean decideAllocation(GstBaseTransform* trans, GstQuery* query) {
     guint size = 0, minBuffers = 0, maxBuffers = 0;
     gst_query_parse_nth_allocation_pool(query, i, &pool, &size, &minBuffers, &maxBuffers);
     if (maxBuffers != 0) gst_query_set_nth_allocation_pool(query, i, pool, size, minBuffers, 0);
-    if (pool) gst_object_unref(pool);
+    const auto owned = GstRef<GstBufferPool>::adopt(pool);
   }
   return GST_BASE_TRANSFORM_CLASS(px_superposer_parent_class)->decide_allocation(trans, query);
 }
@@ -160,6 +172,8 @@ static void px_superposer_init(PxSuperposer* self) {
 }
 
 void RegisterSuperposerElement() {
+  GST_DEBUG_CATEGORY_INIT(pictorel_superposer_debug, "pictorel-superposer", 0,
+                          "the frame-holding element of Pictorel");
   gst_element_register(nullptr, "pxsuperposer", GST_RANK_NONE, px_superposer_get_type());
 }
 

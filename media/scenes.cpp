@@ -13,6 +13,7 @@
 #include "core/text/restext.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
+#include "media/MediaLog.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ struct Tsm::Pipeline {
       if (!self->linkToSink(pad)) self->fail();
       return;
     }
-    GstElement* dvsplit = gst_element_factory_make("dvdemux", "dvsplit");
+    const auto dvsplitRef =
+        GstRef<GstElement>::adoptFloating(gst_element_factory_make("dvdemux", "dvsplit"));
+    GstElement* dvsplit = dvsplitRef.get();
     if (dvsplit == nullptr || !gst_bin_add(GST_BIN(self->pipeline.get()), dvsplit)) {
-      if (dvsplit != nullptr) gst_object_unref(dvsplit);  // never added: still ours
+      qCWarning(lcMedia) << "the scene scan cannot split the DV stream (dvdemux)";
       self->fail();
       return;
     }
@@ -104,6 +107,7 @@ struct Tsm::Pipeline {
       tsm->onFrame(map.data, map.size, GST_BUFFER_PTS(buffer), GST_BUFFER_PTS_IS_VALID(buffer));
     } catch (...) {
       // A frame that cannot be handled is skipped; the scan goes on.
+      LogCaughtException(lcMedia, "scene scan of one frame");
     }
     gst_buffer_unmap(buffer, &map);
     return GST_PAD_PROBE_OK;
@@ -112,6 +116,8 @@ struct Tsm::Pipeline {
   // Every message is taken here, on the thread that posts it; the end of the stream and errors
   // are handed to the user-interface thread.
   static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    // Dropped below: the handler owns the message.
+    const auto owned = GstRef<GstMessage>::adopt(message);
     Tsm* tsm = static_cast<Pipeline*>(data)->owner;
     const uint64_t runId = tsm->m_runId.load();
     switch (GST_MESSAGE_TYPE(message)) {
@@ -119,10 +125,17 @@ struct Tsm::Pipeline {
         QMetaObject::invokeMethod(
             tsm, [tsm, runId] { tsm->onEndOfStream(runId); }, Qt::QueuedConnection);
         break;
-      case GST_MESSAGE_ERROR:
+      case GST_MESSAGE_ERROR: {
+        GErrorPtr error;
+        GCharPtr debug;
+        gst_message_parse_error(message, error.out(), debug.out());
+        qCWarning(lcMedia).noquote()
+            << "scene scan error:" << (error.get() ? error.get()->message : "") << "|"
+            << debug.get();
         QMetaObject::invokeMethod(
             tsm, [tsm, runId] { tsm->onPipelineError(runId); }, Qt::QueuedConnection);
         break;
+      }
       default:
         break;
     }
@@ -242,20 +255,33 @@ bool Tsm::buildSceneGraph(const QString& videoPath) {
   Pipeline& p = *m_pipeline;
   p.pipeline = GstRef<GstElement>::adopt(
       static_cast<GstElement*>(gst_object_ref_sink(gst_pipeline_new("scenes"))));
-  GstElement* source = gst_element_factory_make("filesrc", "source");
-  p.avisplitter = gst_element_factory_make("avidemux", "avisplitter");
-  GstElement* null = gst_element_factory_make("fakesink", "null");
-  if (!p.pipeline || source == nullptr || p.avisplitter == nullptr || null == nullptr) {
-    for (GstElement* e : {source, p.avisplitter, null})
-      if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
-    p.avisplitter = nullptr;
+  const auto sourceRef =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", "source"));
+  const auto splitterRef =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("avidemux", "avisplitter"));
+  const auto nullRef =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("fakesink", "null"));
+  if (!p.pipeline || !sourceRef || !splitterRef || !nullRef) {
+    qCWarning(lcMedia) << "the scene scan is missing an element (filesrc, avidemux, fakesink)";
     return false;
   }
-  gst_bin_add_many(GST_BIN(p.pipeline.get()), source, p.avisplitter, null, nullptr);
+  // The pipeline takes references of its own; the handles let go of theirs on return.
+  for (const auto* element : {&sourceRef, &splitterRef, &nullRef}) {
+    if (!gst_bin_add(GST_BIN(p.pipeline.get()), element->get())) {
+      qCWarning(lcMedia) << "the scene pipeline refused" << GST_ELEMENT_NAME(element->get());
+      return false;
+    }
+  }
+  GstElement* source = sourceRef.get();
+  GstElement* null = nullRef.get();
+  p.avisplitter = splitterRef.get();
   g_object_set(source, "location", QFile::encodeName(videoPath).constData(), nullptr);
   // No clock, no preroll copy: the frames are only looked at, as fast as they are read.
   g_object_set(null, "sync", FALSE, "enable-last-sample", FALSE, "qos", FALSE, nullptr);
-  if (!gst_element_link(source, p.avisplitter)) return false;
+  if (!gst_element_link(source, p.avisplitter)) {
+    qCWarning(lcMedia) << "the scene scan cannot link the file to the AVI splitter";
+    return false;
+  }
 
   g_signal_connect(p.avisplitter, "pad-added", G_CALLBACK(Pipeline::onAviPadAdded), &p);
   g_signal_connect(p.avisplitter, "no-more-pads", G_CALLBACK(Pipeline::onAviNoMorePads), &p);

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include "core/Log.h"
+
 // libjpeg's headers need <cstdio> first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -60,6 +62,7 @@ bool growVector(std::vector<uint8_t>& out, size_t size) {
     out.resize(size);
     return true;
   } catch (const std::exception&) {
+    LogCaughtException(lcCore, "picture buffer");
     return false;
   }
 }
@@ -202,6 +205,7 @@ bool encodeBmp(const Bitmap& picture, std::vector<uint8_t>& out, QString* errorT
   try {
     out.assign(size_t(fileSize), 0);  // zeroes the row padding too
   } catch (const std::exception&) {
+    LogCaughtException(lcCore, "BMP buffer");
     if (errorText) *errorText = errnoText(ENOMEM);
     return false;
   }

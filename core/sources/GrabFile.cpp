@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "core/Log.h"
 #include "core/formats/Bitmap.h"
 #include "core/formats/aviinfo.h"
 #include "core/graph/GraphModule.h"
@@ -33,6 +34,7 @@ void TgrabFile::codecCheck() {
     // Scene detection reads DV recording dates: only DV video carries them.
     CanDetectScenes = VideoCodec == "dvsd" || VideoCodec == "dsvd";
   } catch (...) {
+    LogCaughtException(lcCore, "reading the AVI header");
     VideoCodec.clear();
     CanDetectScenes = false;
   }
@@ -133,6 +135,7 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     if (Duration <= 0) Duration = fg.GetDuration();
     return RenderOk;
   } catch (...) {
+    LogCaughtException(lcCore, "Render");
     return RenderUnexpectedFailure;
   }
 }

@@ -24,6 +24,7 @@
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/text/restext.h"
+#include "ui/UiLog.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/panels/aproposUnit.h"
 #include "ui/panels/intervallo.h"
@@ -61,6 +62,7 @@ void TGrabForm::FormActivate() {
     }
   } catch (const std::exception& error) {
     // The rest of the list is skipped; a quit asked before still closes the window.
+    LogCaughtException(lcUi, "command list");
     if (!alive.expired() && dialogs())
       dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }

@@ -17,6 +17,7 @@
 
 #include "core/settings/Preferences.h"
 #include "core/text/restext.h"
+#include "ui/UiLog.h"
 #include "ui/nav/nav_CD.h"
 #include "ui/nav/nav_capture.h"
 #include "ui/nav/nav_file.h"
@@ -243,6 +244,7 @@ void TGrabForm::CurrentEditKeyPress(int key) {
     Timer1Timer();
   } catch (...) {
     // A timecode that cannot be used leaves the video where it is.
+    LogCaughtException(lcUi, "going to a typed timecode");
   }
 }
 

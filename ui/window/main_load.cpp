@@ -23,6 +23,7 @@
 #include "core/sources/ProgramFlags.h"
 #include "core/text/restext.h"
 #include "media/DSFunctions.h"
+#include "ui/UiLog.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/widgets/ClickFilter.h"
 #include "ui/widgets/NeedleGauge.h"
@@ -208,6 +209,7 @@ void TGrabForm::PasteActionExecute() {
     if (files.first().size() < MaxClipboardPathLength) LoadVideoFile(files.first());
   } catch (...) {
     // Whatever the clipboard held, the window stays as it was.
+    LogCaughtException(lcUi, "pasting a file");
   }
 }
 
