@@ -10,16 +10,21 @@
 
 class Dialogs;
 
+// The stored choices that are small integers, by name (the stores keep the numbers).
+enum ImageExtensionChoice : int { ExtensionBmp = 0, ExtensionJpeg = 1 };
+enum ImageRatioChoice : int { RatioNative = 0, RatioForced4x3 = 1, RatioForced16x9 = 2 };
+enum NameSuffixChoice : int { SuffixTimecode = 0, SuffixRunningNumber = 1 };
+
 struct TPrefs {
   int WindowTop = 0;   // computed at load: centred on the screen
   int WindowLeft = 0;  // computed at load: centred on the screen
   int WindowHeight = 541;
   int WindowWidth = 686;
   bool SaveOnQuit = false;
-  int ImageExtension = 0;  // 0 BMP, 1 JPEG
-  int JpegQuality = 50;    // 1..100
-  int ImageRatio = 0;      // 0 native, 1 forced 4:3, 2 forced 16:9
-  int NameSuffixKind = 1;  // 0 timecode, 1 running number
+  int ImageExtension = ExtensionBmp;         // ImageExtensionChoice
+  int JpegQuality = 50;                      // 1..100
+  int ImageRatio = RatioNative;              // ImageRatioChoice
+  int NameSuffixKind = SuffixRunningNumber;  // NameSuffixChoice
   QString Root = QStringLiteral("Pictorel");
   int RootLength = 8;
   int Digits = 4;
@@ -31,7 +36,7 @@ struct TPrefs {
   bool BeepOn = false;
   QString PicturesFolder;  // computed at load; always ends with "/"
   int IntervalloValue = 10;
-  int IntervalloUnit = 0;  // 0 seconds, 1 frames, 2 minutes
+  int IntervalloUnit = 0;  // IntervalloUnitIndex: seconds, frames, minutes
   bool UseVideoName = true;
   bool LimitLength = true;
   bool PictureAtLeft = true;

@@ -38,7 +38,7 @@ NameInputs nameInputs(const TPrefs& prefs, const QString& currentRoot, const QSt
 }
 
 QString pictureExtension(int imageExtension) {
-  return imageExtension == 1 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
+  return imageExtension == ExtensionJpeg ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
 }
 
 namespace {
@@ -69,7 +69,7 @@ NextName timecodeName(const NameInputs& in) {
 }
 
 NextName nextName(const NameInputs& in) {
-  return in.NameSuffixKind == 1 ? numberedName(in) : timecodeName(in);
+  return in.NameSuffixKind == SuffixRunningNumber ? numberedName(in) : timecodeName(in);
 }
 
 QString padNumberText(const QString& text, int digits) {
