@@ -89,19 +89,25 @@ IniFile IniFile::load(const QString& path) {
 IniFile IniFile::parse(const QByteArray& bytes) {
   IniFile ini;
   QByteArrayView rest(bytes);
-  if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+  if (rest.startsWith("\xEF\xBB\xBF")) {
+    ini.m_bom = rest.first(3).toByteArray();
+    rest = rest.sliced(3);
+  }
   bool firstBreak = true;
   while (!rest.isEmpty()) {
     qsizetype end = rest.indexOf('\n');
     const bool last = end < 0;
     if (last) end = rest.size();
+    // Kept as read, line break included, so that a save gives other people's lines back byte for
+    // byte (stray carriage returns, Windows-1252 text and all).
+    const QByteArrayView raw = last ? rest : rest.first(end + 1);
     QByteArrayView line = rest.first(end);
     if (line.endsWith('\r')) {
       line.chop(1);
       if (firstBreak && !last) ini.m_crlf = true;
     }
     if (!last) firstBreak = false;
-    ini.m_lines << decodeLine(line);
+    ini.m_lines.push_back({decodeLine(line), raw.toByteArray()});
     rest = last ? QByteArrayView() : rest.sliced(end + 1);
   }
   return ini;
@@ -110,14 +116,14 @@ IniFile IniFile::parse(const QByteArray& bytes) {
 IniFile::Found IniFile::find(const QString& section, const QString& key) const {
   Found found;
   for (qsizetype i = 0; i < m_lines.size(); ++i) {
-    const auto name = sectionOf(m_lines[i]);
+    const auto name = sectionOf(m_lines[i].text);
     if (found.sectionLine >= 0) {
       if (name) {
         found.endLine = i;
         return found;
       }
       if (found.keyLine < 0 && !key.isEmpty()) {
-        const auto k = keyOf(m_lines[i]);
+        const auto k = keyOf(m_lines[i].text);
         if (k && sameName(*k, key)) found.keyLine = i;
       }
     } else if (name && sameName(*name, section)) {
@@ -135,7 +141,7 @@ bool IniFile::hasSection(const QString& section) const {
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
   const Found found = find(section, key);
   if (found.keyLine < 0) return std::nullopt;
-  const QString& line = m_lines[found.keyLine];
+  const QString& line = m_lines[found.keyLine].text;
   QString text = line.mid(line.indexOf(u'=') + 1).trimmed();
   if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
       text.back() == text.front())
@@ -144,7 +150,7 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
-  const QString line = key + u'=' + encodeValue(value);
+  const Line line{key + u'=' + encodeValue(value), {}};
   const Found found = find(section, key);
   if (found.keyLine >= 0) {
     m_lines[found.keyLine] = line;
@@ -153,18 +159,23 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
   if (found.sectionLine >= 0) {
     // After the section's last non-blank line, so the blank line before the next header stays.
     qsizetype at = found.endLine;
-    while (at - 1 > found.sectionLine && m_lines[at - 1].trimmed().isEmpty()) --at;
+    while (at - 1 > found.sectionLine && m_lines[at - 1].text.trimmed().isEmpty()) --at;
     m_lines.insert(at, line);
     return;
   }
-  if (!m_lines.isEmpty() && !m_lines.back().trimmed().isEmpty()) m_lines << QString();
-  m_lines << u'[' + section + u']' << line;
+  if (!m_lines.isEmpty() && !m_lines.back().text.trimmed().isEmpty()) m_lines.push_back({});
+  m_lines.push_back({u'[' + section + u']', {}});
+  m_lines.push_back(line);
 }
 
 QByteArray IniFile::toBytes() const {
   const QByteArray lineBreak = m_crlf ? "\r\n" : "\n";
-  QByteArray bytes;
-  for (const QString& line : m_lines) bytes += line.toUtf8() + lineBreak;
+  QByteArray bytes = m_bom;
+  for (const Line& line : m_lines) {
+    // A last line read without a break gets one when ours follow it.
+    if (bytes.size() > m_bom.size() && !bytes.endsWith('\n')) bytes += lineBreak;
+    bytes += line.raw.isNull() ? line.text.toUtf8() + lineBreak : line.raw;
+  }
   return bytes;
 }
 

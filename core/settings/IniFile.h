@@ -42,8 +42,13 @@ class IniFile {
   };
   Found find(const QString& section, const QString& key) const;
 
-  QStringList m_lines;
-  bool m_crlf = false;
+  struct Line {
+    QString text;    // decoded, without its line break
+    QByteArray raw;  // as read, with its line break; null for a line this program wrote
+  };
+  QList<Line> m_lines;
+  QByteArray m_bom;     // the byte-order mark the file began with, kept as it was
+  bool m_crlf = false;  // the file's own line break, for the lines this program writes
   bool m_unreadable = false;
 };
 

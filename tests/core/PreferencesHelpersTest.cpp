@@ -224,9 +224,27 @@ TEST(IniFileTest, LineBreaksInAValueCannotAddKeys) {
   EXPECT_EQ(back.value("S", "Racine"), QStringLiteral("a Top=99 b"));
 }
 
-TEST(IniFileTest, LineBreakStyleOfTheFileIsKept) {
-  EXPECT_EQ(IniFile::parse("[S]\r\na=1\r\n").toBytes(), "[S]\r\na=1\r\n");
-  EXPECT_EQ(IniFile::parse("[S]\na=1").toBytes(), "[S]\na=1\n");
+TEST(IniFileTest, OtherLinesComeBackByteForByteAndOursFollowTheFilesLineBreak) {
+  struct Case {
+    QByteArray read;
+    QByteArray written;  // after setting [S] b=2
+  };
+  const Case cases[] = {
+      {"[S]\r\na=1\r\n", "[S]\r\na=1\r\nb=2\r\n"},
+      {"[S]\na=1", "[S]\na=1\nb=2\n"},
+      // A stray carriage return, Windows-1252 text and a byte-order mark stay as they were.
+      {"\xEF\xBB\xBF[T]\nx=a\rb\ny=caf\xE9\r\n[S]\n",
+       "\xEF\xBB\xBF[T]\nx=a\rb\ny=caf\xE9\r\n[S]\nb=2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read.toStdString());
+    EXPECT_EQ(IniFile::parse(c.read).toBytes(), c.read);
+    IniFile ini = IniFile::parse(c.read);
+    ini.setValue("S", "b", "2");
+    EXPECT_EQ(ini.toBytes(), c.written);
+    EXPECT_EQ(IniFile::parse(ini.toBytes()).toBytes(), c.written)
+        << "a second save changes nothing";
+  }
 }
 
 TEST(IniFileTest, SaveReplacesTheFileAndLoadReadsItBack) {
