@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include "core/Log.h"
+#include "core/formats/StaleTemporaries.h"
 
 // libjpeg's headers need <cstdio> first.
 #include <jerror.h>
@@ -268,6 +269,8 @@ PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data,
   // Hidden, beside the target (rename only works within one file system); short enough to stay
   // a valid name when the target's own name is near the limit.
   QByteArray temp = folder + '.' + name.left(200) + ".XXXXXX";
+  RemoveStaleTemporaries(QFile::decodeName(folder.isEmpty() ? QByteArray(".") : folder),
+                         PictureTemporaryPattern());
 
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return failure(path, errnoText(errno));

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "core/formats/StaleTemporaries.h"
+
 namespace {
 
 // Larger than any preferences file could be: such a file is left alone.
@@ -180,6 +182,8 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(const QString& path) const {
+  const QFileInfo target(path);
+  RemoveStaleTemporaries(target.absolutePath(), SettingsTemporaryPattern(target.fileName()));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   const QByteArray bytes = toBytes();

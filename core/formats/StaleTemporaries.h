@@ -1,0 +1,21 @@
+// Temporary files that a killed save left behind. Our saves write a temporary beside the target
+// and rename it over the target; a save killed before the rename leaves the temporary, hidden or
+// not, which nothing else would ever remove.
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+// Old enough that no save still running can own the file (a save takes seconds).
+constexpr qint64 StaleTemporaryAgeSeconds = 15 * 60;
+
+// Removes the files of `folder` whose names match `pattern` and that were last changed more than
+// `olderThanSeconds` ago. Each folder and pattern is looked at once per run of the program, so a
+// batch that saves thousands of pictures lists its folder once. Returns how many were removed.
+int RemoveStaleTemporaries(const QString& folder, const QRegularExpression& pattern,
+                           qint64 olderThanSeconds = StaleTemporaryAgeSeconds);
+
+// The name patterns of our own temporaries: ".<picture>.XXXXXX" beside a picture, and
+// "<settings file>.XXXXXX" beside the settings file.
+QRegularExpression PictureTemporaryPattern();
+QRegularExpression SettingsTemporaryPattern(const QString& settingsFileName);
