@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build run test bench screenshot clean
+.PHONY: all deps configure build run test sanitize fuzz bench screenshot clean
 
 all: build
 
@@ -25,6 +25,15 @@ test: build
 	@cmake --build $(BUILD) --target test-media
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again under AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer,
+# in its own build folder.
+sanitize: deps
+	@scripts/sanitize
+
+# The parsers of the core under libFuzzer, FUZZ_SECONDS each (default 20).
+fuzz: deps
+	@scripts/fuzz $(BUILD)
+
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 
@@ -32,4 +41,4 @@ screenshot: build
 	@scripts/screenshot $(BUILD)/pictorel docs/window.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -76,6 +76,13 @@ TGrabForm::TGrabForm(QWidget* parent) : QWidget(parent) {
 TGrabForm::~TGrabForm() {
   qApp->removeEventFilter(this);
   tearDown();
+  // The child widgets die after this body, and their last events (the timecode edit losing the
+  // focus, a panel hiding) would still reach the hooks, watchers, timers and connections that
+  // call back into this form, whose members are gone by then. Cut them all first.
+  for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWidgetType()) delete child;
+  for (QWidget* widget : findChildren<QWidget*>())
+    QObject::disconnect(widget, nullptr, this, nullptr);
 }
 
 void TGrabForm::FormCreate() {
