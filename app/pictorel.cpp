@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
   // A loop ended otherwise than by closing the window still takes the close path, so the source
   // is gone before the graph module it plays through.
   form.close();
-  return exitCode;
+  // A run from the command line says whether every load and save it made succeeded.
+  return exitCode != 0 ? exitCode : (form.UnattendedFailures() > 0 ? 1 : 0);
 }

@@ -2,14 +2,14 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcCore, "pictorel.core")
+Q_LOGGING_CATEGORY(lcCore, "pictorel.core", QtWarningMsg)
 
 void LogCaughtException(const QLoggingCategory& (*category)(), const char* where) {
   try {
     throw;
   } catch (const std::exception& error) {
-    qCWarning(category) << where << "failed:" << error.what();
+    qCInfo(category) << where << "failed:" << error.what();
   } catch (...) {
-    qCWarning(category) << where << "failed with an unknown exception";
+    qCInfo(category) << where << "failed with an unknown exception";
   }
 }

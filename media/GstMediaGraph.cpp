@@ -199,7 +199,7 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   GCharPtr uri(
       gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
   if (!uri.get()[0]) {
-    qCWarning(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
+    qCInfo(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
     return false;
   }
 
@@ -568,9 +568,8 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
       GErrorPtr error;
       GCharPtr debug;
       gst_message_parse_error(message, error.out(), debug.out());
-      qCWarning(lcMedia).noquote()
-          << "error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
-          << (error.get() ? error.get()->message : "") << "|" << debug.get();
+      qCInfo(lcMedia).noquote() << "error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+                                << (error.get() ? error.get()->message : "") << "|" << debug.get();
       // A decoder that reaches the end without a frame after a seek past the last key frame
       // reports an error: the seek is corrected instead.
       if (!m_rendering && error.get() && error.get()->domain == GST_STREAM_ERROR &&

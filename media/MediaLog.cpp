@@ -1,3 +1,3 @@
 #include "media/MediaLog.h"
 
-Q_LOGGING_CATEGORY(lcMedia, "pictorel.media")
+Q_LOGGING_CATEGORY(lcMedia, "pictorel.media", QtWarningMsg)

@@ -47,8 +47,8 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
       GErrorPtr error;
       GCharPtr debug;
       gst_message_parse_error(message, error.out(), debug.out());
-      qCWarning(lcMedia).noquote()
-          << "sound error:" << (error.get() ? error.get()->message : "") << "|" << debug.get();
+      qCInfo(lcMedia).noquote() << "sound error:" << (error.get() ? error.get()->message : "")
+                                << "|" << debug.get();
       state->failed = true;
       RaiseFlag(state->ended);
       break;
@@ -85,7 +85,7 @@ bool SoundPlayer::Play(const QByteArray& wav) {
   auto pipeline =
       GstRef<GstElement>::adoptFloating(gst_parse_launch(description.constData(), error.out()));
   if (!pipeline || error.get()) {
-    qCWarning(lcMedia) << "no sound pipeline:" << (error.get() ? error.get()->message : "");
+    qCInfo(lcMedia) << "no sound pipeline:" << (error.get() ? error.get()->message : "");
     return false;
   }
   auto src = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), "src"));

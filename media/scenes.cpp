@@ -129,9 +129,9 @@ struct Tsm::Pipeline {
         GErrorPtr error;
         GCharPtr debug;
         gst_message_parse_error(message, error.out(), debug.out());
-        qCWarning(lcMedia).noquote()
-            << "scene scan error:" << (error.get() ? error.get()->message : "") << "|"
-            << debug.get();
+        qCInfo(lcMedia).noquote() << "scene scan error:"
+                                  << (error.get() ? error.get()->message : "") << "|"
+                                  << debug.get();
         QMetaObject::invokeMethod(
             tsm, [tsm, runId] { tsm->onPipelineError(runId); }, Qt::QueuedConnection);
         break;

@@ -1,3 +1,3 @@
 #include "ui/UiLog.h"
 
-Q_LOGGING_CATEGORY(lcUi, "pictorel.ui")
+Q_LOGGING_CATEGORY(lcUi, "pictorel.ui", QtWarningMsg)

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <system_error>
+
+#include <sys/stat.h>
 
 int StrToIntSafe(const QString& text) {
   qsizetype begin = 0, end = text.size();
@@ -125,7 +129,28 @@ QString withTrailingSlash(const QString& folder) {
   return folder + u'/';
 }
 
-bool createFolderWithParents(const QString& folder) {
-  if (folder.isEmpty()) return false;
-  return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+bool createFolderWithParents(const QString& folder) { return createFolderReason(folder).isEmpty(); }
+
+QString createFolderReason(const QString& folder) {
+  const auto reason = [](int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+  };
+  if (folder.isEmpty()) return reason(ENOENT);
+  if (folder.contains(QChar(0))) return reason(EINVAL);
+  const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+  // Each missing folder from the top down, so that the failing one gives its own reason.
+  qsizetype at = 0;
+  while (at >= 0) {
+    at = absolute.indexOf(u'/', at + 1);
+    const QString part = at < 0 ? absolute : absolute.left(at);
+    if (part.isEmpty()) continue;
+    const QByteArray name = QFile::encodeName(part);
+    struct stat info;
+    if (::stat(name.constData(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return reason(ENOTDIR);
+      continue;
+    }
+    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return reason(errno);
+  }
+  return {};
 }

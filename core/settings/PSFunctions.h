@@ -33,3 +33,6 @@ QString ExpandEnvVars(const QString& text);
 QString withTrailingSlash(const QString& folder);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool createFolderWithParents(const QString& folder);
+// Creates `folder` and its missing parents; empty when the folder exists afterwards, else why it
+// could not be made (the system's reason, e.g. "Permission denied").
+QString createFolderReason(const QString& folder);

@@ -118,6 +118,9 @@ void LoadPrefs(TPrefs& prefs, const PrefsLocations& where, QSize screenSize) {
       QString folder = read.string(kf.key, {});
       // An empty folder would send every picture to the root of the file system.
       if (folder.trimmed().isEmpty()) folder = where.defaultPicturesFolder;
+      // A folder that cannot hold pictures (a NUL byte, a place that cannot be created) is an
+      // unusable value like any other: the default takes its place.
+      if (!createFolderWithParents(withTrailingSlash(folder))) folder = where.defaultPicturesFolder;
       if (folder.isEmpty()) folder = GetPersonalFolder();
       prefs.PicturesFolder = withTrailingSlash(folder);
       createFolderWithParents(prefs.PicturesFolder);

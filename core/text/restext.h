@@ -83,6 +83,9 @@ inline const QString QuitPromptText = QStringLiteral(
     "Do you want to save the preferences of %s to find them again at next start?\r\n\r\n"
     "If you answer \"All\", then %s will save them automatically when quitting.");
 
+// --- Folders
+inline const QString FolderNotCreated = QStringLiteral("The folder %s could not be created: %s.");
+
 // --- Scene files
 inline const QString ReplaceSceneFile =
     QStringLiteral("Do you want to replace the existing file %s?");

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/settings/IniFile.h"
+#include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -211,9 +212,29 @@ TEST_F(PreferencesTest, StoredPicturesFolderGetsItsSlashAndIsCreatedWithItsParen
   EXPECT_EQ(loaded().PicturesFolder, folder + "/");
   EXPECT_TRUE(QFileInfo(folder).isDir());
 
-  // An empty stored folder would put every picture at the root of the file system.
-  write(where.userFile, section("Dossier Images=\n"));
-  EXPECT_EQ(loaded().PicturesFolder, where.defaultPicturesFolder + "/");
+  // Unusable folders give the default: empty (every picture at the root of the file system), a
+  // NUL byte, or a folder that cannot be created (here under a plain file).
+  QFile plain(path("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  for (const QByteArray& stored :
+       {QByteArray(), QByteArray("/tmp/a\0b", 8), (path("plain") + "/pics").toUtf8()}) {
+    write(where.userFile, section("Dossier Images=" + stored + "\n"));
+    EXPECT_EQ(loaded().PicturesFolder, where.defaultPicturesFolder + "/") << stored.constData();
+  }
+}
+
+TEST(CreateFolderReasonTest, SaysWhyAFolderCannotBeMade) {
+  QTemporaryDir dir;
+  QFile plain(dir.filePath("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  EXPECT_EQ(createFolderReason(dir.filePath("a/b/c")), QString());
+  EXPECT_TRUE(QFileInfo(dir.filePath("a/b/c")).isDir());
+  EXPECT_EQ(createFolderReason(dir.path()), QString()) << "an existing folder is fine";
+  EXPECT_EQ(createFolderReason(dir.filePath("plain/sub")), "Not a directory");
+  EXPECT_EQ(createFolderReason(dir.filePath("plain")), "Not a directory");
+  EXPECT_EQ(createFolderReason(QString("/tmp/a") + QChar(0) + "b"), "Invalid argument");
 }
 
 TEST_F(PreferencesTest, EveryFieldSurvivesASaveAndALoad) {

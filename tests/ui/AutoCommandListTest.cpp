@@ -83,6 +83,49 @@ TEST_F(AutoTest, EscapeOnTheErrorOfAFileThatFailedStopsTheRest) {
   EXPECT_TRUE(saved().isEmpty());
 }
 
+TEST_F(AutoTest, CommandLineRunReportsFailedFilesWithoutWaitingAndGoesOn) {
+  makeForm();
+  const QString clips = path("mixed");
+  copyClip("frames25.avi", "mixed/a.avi");
+  copyClip("not_video.avi", "mixed/b.avi");
+  copyClip("frames25.avi", "mixed/c.avi");
+  // Were the panel to wait for a person, this would be the only way out.
+  bool waited = false;
+  QTimer::singleShot(5000, form.get(), [&] {
+    waited = true;
+    press(form.get(), Qt::Key_Escape);
+  });
+  form->ParseCommandLine({"/S=" + pictures, "/F=" + clips + "/*.avi", "/P=0:00:00:05", "/G", "/+"});
+  form->FormActivate();
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(savedIndexes(), QList<int>({5, 5})) << "the good files before and after the bad one";
+  EXPECT_EQ(form->UnattendedFailures(), 1);
+  EXPECT_TRUE(form->Erreur_Frame1->isVisible()) << "the failure is shown all the same";
+
+  // A list a person opened from the window keeps the panel's wait.
+  form->CloseError();
+  form->SetPendingCommandList(ParseCommandLine({"/F=" + clips + "/b.avi"}));
+  bool shown = false;
+  whenErrorShown([&] {
+    shown = true;
+    press(form.get(), Qt::Key_Escape);
+  });
+  form->FormActivate();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(form->UnattendedFailures(), 1);
+}
+
+TEST_F(AutoTest, FolderThatCannotBeCreatedIsReportedAtTheFolderCommand) {
+  makeForm();
+  QFile plain(path("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  form->ParseCommandLine({"/S=" + path("plain") + "/pictures"});
+  form->FormActivate();
+  EXPECT_EQ(form->UnattendedFailures(), 1);
+  EXPECT_TRUE(form->Erreur_Frame1->isVisible());
+}
+
 TEST_F(AutoTest, SwitchCommandsCompareWithTheSettingFirst) {
   makeForm();
   TOptionsFrame& o = *form->options();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -42,6 +43,7 @@ struct TGrabForm::CommandListRun {
 
 void TGrabForm::ParseCommandLine(const QStringList& arguments) {
   m_pendingList = ::ParseCommandLine(arguments);
+  m_listFromCommandLine = true;
 }
 
 void TGrabForm::FormActivate() {
@@ -74,6 +76,14 @@ void TGrabForm::FormActivate() {
     closeWithoutQuestions();
     if (hidden) QCoreApplication::quit();  // a hidden window's close does not end the program
   }
+}
+
+void TGrabForm::reportUnattendedFailure(const QString& text) {
+  ++m_unattendedFailures;
+  ShowError(text, false);
+  std::fprintf(stderr, "%s: %s\n", qPrintable(restext::ProductName.toLower()),
+               qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+  std::fflush(stderr);
 }
 
 void TGrabForm::OuvrirListeActionExecute() {
@@ -190,7 +200,14 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       // An empty folder would send the pictures to the file system's root: ignored.
       if (argument.trimmed().isEmpty()) break;
       const QString folder = withTrailingSlash(QDir::cleanPath(QDir(argument).absolutePath()));
-      createFolderWithParents(folder);
+      // Said here, where the folder is named, rather than by every save that follows.
+      if (const QString reason = createFolderReason(folder); !reason.isEmpty()) {
+        const QString text = restext::FillPercentS(restext::FolderNotCreated, {folder, reason});
+        if (UnattendedRun())
+          reportUnattendedFailure(text);
+        else
+          ShowError(text, false);
+      }
       Prefs.PicturesFolder = folder;
       m_options->deDossierSave->setText(folder);
       PictureCounter = 0;

@@ -375,7 +375,10 @@ class TGrabForm : public QWidget {
   // The program's arguments (without its own name) become the pending command list.
   void ParseCommandLine(const QStringList& arguments);
   // Replaces the pending command list ("Open a command list", tests).
-  void SetPendingCommandList(TparamList list) { m_pendingList = std::move(list); }
+  void SetPendingCommandList(TparamList list) {
+    m_pendingList = std::move(list);
+    m_listFromCommandLine = false;
+  }
   bool HasPendingCommandList() const { return !m_pendingList.empty(); }
   // True while a command list runs (its waits keep the window going meanwhile).
   bool CommandListRunning() const { return m_listDepth > 0; }
@@ -404,6 +407,11 @@ class TGrabForm : public QWidget {
   // The Secret command: after a Yes, window and taskbar entry disappear; work goes on.
   void cbSecretClick();
   bool HiddenMode() const { return m_hiddenMode; }
+  // True while a command list given on the command line, or any list in hidden mode, runs:
+  // nobody may be there, so failures are reported without waiting for an answer.
+  bool UnattendedRun() const { return m_listDepth > 0 && (m_listFromCommandLine || m_hiddenMode); }
+  // Loads and saves that failed during unattended runs (the program's exit status says so).
+  int UnattendedFailures() const { return m_unattendedFailures; }
   // From now on SIGTERM and SIGINT close the window through its normal close path (without
   // questions, since nobody may be there to answer them) and end the program.
   void CloseOnTerminationSignals();
@@ -506,5 +514,9 @@ class TGrabForm : public QWidget {
   int m_listDepth = 0;
   bool m_intervalloRunning = false;  // a file run is going: another start is ignored
   bool m_hiddenMode = false;
+  bool m_listFromCommandLine = false;  // the pending (or running) list came from the command line
+  int m_unattendedFailures = 0;
   QObject* m_signalWatch = nullptr;
+  // Shows `text` on the error panel without waiting, writes it to standard error and counts it.
+  void reportUnattendedFailure(const QString& text);
 };

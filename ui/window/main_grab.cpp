@@ -233,7 +233,10 @@ void TGrabForm::WritePictureFile() {
       ::WritePictureFile(*PictureBitmap, PictureFileName, format, Prefs.JpegQuality);
   if (!written) {
     // The picture stays in the panel, unsaved; the number does not move.
-    if (dialogs()) dialogs()->ShowErrorBox(written.errorText);
+    if (UnattendedRun())
+      reportUnattendedFailure(written.errorText);
+    else if (dialogs())
+      dialogs()->ShowErrorBox(written.errorText);
     return;
   }
   if (isTornDown()) return;

@@ -276,6 +276,12 @@ QString TGrabForm::LoadErrorText(const QString& what, int code) {
 void TGrabForm::ReportLoadError(const QString& what, int code) {
   if (isTornDown()) return;
   const uint64_t serial = m_sourceSerial;
+  if (UnattendedRun()) {
+    // Nobody to press OK: the failed file is reported and emptied, and the list goes on.
+    if (serial == m_sourceSerial) ViderActionExecute();
+    reportUnattendedFailure(LoadErrorText(what, code));
+    return;
+  }
   ShowError(LoadErrorText(what, code), false);
   ErrorPanelClosed = false;
   {
