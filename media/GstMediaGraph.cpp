@@ -18,8 +18,10 @@
 
 namespace {
 
-// How long RenderFile waits for the decoder to expose its streams.
-constexpr int DecodeDecisionTimeoutMs = 10000;
+// RenderFile decides when the decoder says it has exposed every stream (or fails, or ends). This
+// limit is only a last resort against a decoder that never says anything: slow media (a network
+// share, a disc) may take long to show their streams.
+constexpr int DecodeDecisionLastResortMs = 120'000;
 // A Run() during a load that nobody follows with Pause() starts playing after this delay.
 constexpr int LoadRunPlayDelayMs = 200;
 
@@ -176,6 +178,9 @@ void GstMediaGraph::Clear() {
 
   m_rendering = false;
   m_renderFailed = false;
+  m_renderEnded = false;
+  m_probingEnd = false;
+  m_learnedLastFrame = -1;
   m_live = false;
   m_prerolled = false;
   m_videoEnded = false;
@@ -216,14 +221,27 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   if (ret == GST_STATE_CHANGE_FAILURE) m_renderFailed = true;
 
   const uint64_t generation = m_generation.load();
-  WaitUntil(
+  const uint64_t abort = AbortCount.load();
+  const bool decided = WaitUntil(
       [&] {
-        return m_generation.load() != generation || m_renderFailed || m_streamsDecided.load();
+        return m_generation.load() != generation || AbortCount.load() != abort || m_renderFailed ||
+               m_renderEnded || m_streamsDecided.load();
       },
-      DecodeDecisionTimeoutMs);
+      DecodeDecisionLastResortMs);
   // A nested Clear (another load started inside the wait) ends this one.
   if (m_generation.load() != generation) return false;
   m_rendering = false;
+  if (!decided)
+    qWarning(
+        "%s: the decoder exposed no decision on its streams (no-more-pads, an error or the "
+        "end) within %d s; giving up",
+        qUtf8Printable(path), DecodeDecisionLastResortMs / 1000);
+  if (AbortCount.load() != abort) {
+    Clear();  // Escape: the load is abandoned
+    return false;
+  }
+  // Ended before saying it had exposed everything: decide on what it has exposed.
+  if (m_renderEnded) m_streamsDecided = true;
 
   bool decodable = false;
   {
@@ -466,7 +484,7 @@ GstFlowReturn GstMediaGraph::onNewSample(GstElement* sink, gpointer data) {
 }
 
 void GstMediaGraph::showSample(GstSample* sample) {
-  if (!sample) return;
+  if (!sample || m_probingEnd.load()) return;
   std::lock_guard lock(m_windowLock);  // held during the hand-over: a detach waits for it
   if (!m_window) return;
   GstVideoInfo info;
@@ -483,6 +501,10 @@ GstPadProbeReturn GstMediaGraph::onVideoSinkEvent(GstPad*, GstPadProbeInfo* info
     self->m_videoEnded = false;
   } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
     self->m_videoEnded = true;
+    if (self->m_probingEnd.load()) {
+      WakeWaiters();  // LearnTrueEnd waits for this end; nobody else hears of it
+      return GST_PAD_PROBE_OK;
+    }
     // No frame will come (unless a seek that overshot the last key frame is being corrected).
     // Paused, the pipeline posts no end message: say it here, so that a wait for a frame ends.
     if (!self->takeOverVideoEnd()) {
@@ -527,8 +549,10 @@ VideoWindow* GstMediaGraph::AttachedVideoWindow() const {
 GstBusSyncReply GstMediaGraph::onBusSync(GstBus*, GstMessage* message, gpointer data) {
   auto* self = static_cast<GstMediaGraph*>(data);
   switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
     case GST_MESSAGE_EOS:
+      if (self->m_probingEnd.load()) break;  // the end LearnTrueEnd runs to is not the user's
+      [[fallthrough]];
+    case GST_MESSAGE_ERROR:
     case GST_MESSAGE_ASYNC_DONE: {
       // Tagged with the media it belongs to: a message that arrives after a Clear is dropped.
       const uint64_t generation = self->m_generation.load();
@@ -559,6 +583,10 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
         stepTowardsTarget(std::exchange(m_pendingStepSerial, 0), m_pendingStepFrames);
       break;
     case GST_MESSAGE_EOS:
+      if (m_rendering) {
+        m_renderEnded = true;  // RenderFile decides on what was exposed
+        break;
+      }
       if (OnComplete) OnComplete();
       break;
     case GST_MESSAGE_ERROR: {

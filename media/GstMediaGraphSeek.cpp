@@ -19,6 +19,8 @@ constexpr int StepTimeoutMs = 2000;
 constexpr int LandingTimeoutMs = 3000;
 constexpr int CorrectionTimeoutMs = 3000;
 constexpr int MaxSeekCorrections = 3;
+// Each wait of LearnTrueEnd (the first frame, the run to the end, the way back) is bounded.
+constexpr int EndProbeWaitMs = 10000;
 
 }  // namespace
 
@@ -96,12 +98,20 @@ int64_t GstMediaGraph::GetStreamFrameDuration() {
       gst_util_uint64_scale_ceil(guint64(m_fpsDen.load()), 10'000'000, guint64(m_fpsNum.load())));
 }
 
+FrameRate GstMediaGraph::GetStreamFrameRate() {
+  readFrameRate();
+  if (m_fpsNum <= 0) return {0, 1};
+  return {m_fpsNum.load(), m_fpsDen.load()};
+}
+
 // --- Duration and position
 // ------------------------------------------------------------------------
 
 int64_t GstMediaGraph::originNs() const { return std::max<int64_t>(m_firstFrameNs.load(), 0); }
 
 int64_t GstMediaGraph::durationNs() {
+  // The real end, once learned, is the end of the last frame.
+  if (m_learnedLastFrame >= 0) return FrameStartNs(m_learnedLastFrame + 1);
   if (m_durationNs <= 0) {
     gint64 ns = -1;
     if (!gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &ns) || ns <= 0) {
@@ -118,6 +128,7 @@ int64_t GstMediaGraph::durationNs() {
 }
 
 int64_t GstMediaGraph::lastFrameIndex() {
+  if (m_learnedLastFrame >= 0) return m_learnedLastFrame;
   const int64_t ns = durationNs();
   if (ns <= 0) return -1;
   // The last frame whose quarter-frame seek point still lies before the end.
@@ -157,6 +168,20 @@ int64_t GstMediaGraph::currentPositionNs() {
   if (gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0)
     return std::max<int64_t>(0, ns - originNs());
   return std::max<int64_t>(m_pendingTargetNs, 0);
+}
+
+int64_t GstMediaGraph::PositionOfStreamTime(int64_t streamTime) {
+  readFrameRate();
+  const int64_t ns = std::max<int64_t>(0, streamTime * 100 - originNs());
+  return (m_fpsNum > 0 ? FrameStartNs(frameIndexOfStampNs(ns)) : ns) / 100;
+}
+
+bool GstMediaGraph::MoveUnderWay() {
+  if (!m_decoder || m_live || m_loadRun || !pausedTarget()) return false;
+  if (m_stepping || seekCheckActive()) return true;
+  // A seek that has not brought a frame yet (and that will bring one: not past the end).
+  int64_t held = 0;
+  return m_pendingTargetNs >= 0 && !m_videoEnded.load() && !heldFrameIsCurrent(&held);
 }
 
 int64_t GstMediaGraph::GetCurrentPosition() {
@@ -237,6 +262,7 @@ void GstMediaGraph::cancelSeekCheck() {
 }
 
 bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
+  if (m_probingEnd.load()) return false;  // frames of the run to the end wake no wait
   std::lock_guard lock(m_seekLock);
   if (m_seek.phase == SeekPhase::Idle) return true;
   if (stamp.epoch <= m_seek.epoch) return false;  // still from before the seek
@@ -345,31 +371,141 @@ void GstMediaGraph::onSeekWatchdog() {
     correctSeek(serial);
     return;
   }
+  // Given up: the frame held is what stays shown, and the position and the grab go by it.
+  m_positionEpoch = 0;
   RaiseFlag(RenderFrameArrived);
   RaiseFlag(SeekFrameArrived);
 }
 
 // --- Frame step ---------------------------------------------------------------------------------
 
+bool GstMediaGraph::prerolling() const {
+  return gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
+}
+
 bool GstMediaGraph::StepForward() {
   if (!m_videoSink || !m_holder || GetState() != GraphState::Paused || m_videoEnded) return false;
-  cancelSeekCheck();
+  // A seek still finding its frame: stepping from whatever it holds now would miss the target.
+  if (seekCheckActive()) return false;
   const int64_t last = lastFrameIndex();
   if (last >= 0 && FrameIndexAtNs(currentPositionNs()) >= last) return false;
 
+  // The waits below run the window's events: Escape may end them, and another medium may be
+  // loaded meanwhile, which this step must never reach.
+  const uint64_t generation = m_generation.load();
+  const uint64_t abort = AbortCount.load();
+  const auto interrupted = [&] {
+    return m_generation.load() != generation || AbortCount.load() != abort;
+  };
+  m_stepping = true;
   // A step given before the sink holds its frame would be taken by that frame: let the
   // pipeline finish prerolling first (the bus wakes this wait).
-  auto prerolling = [this] {
-    return gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
-  };
-  if (prerolling() && !WaitUntil([&] { return !prerolling(); }, StepTimeoutMs)) return false;
+  if (prerolling()) WaitUntil([&] { return interrupted() || !prerolling(); }, StepTimeoutMs);
+  if (interrupted() || prerolling()) {
+    if (m_generation.load() == generation) m_stepping = false;
+    return false;
+  }
 
   const uint64_t before = m_holder->DeliveredSerial();
   // A step on the video sink shows the next frame without a flush: far cheaper than a seek.
-  if (!gst_element_send_event(m_videoSink.get(),
-                              gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
-    return false;
-  WaitUntil([&] { return m_holder->DeliveredSerial() != before || m_videoEnded.load(); },
-            StepTimeoutMs);
-  return m_holder->DeliveredSerial() != before;
+  bool stepped = gst_element_send_event(
+      m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+  if (stepped) {
+    WaitUntil(
+        [&] {
+          return interrupted() || m_holder->DeliveredSerial() != before || m_videoEnded.load();
+        },
+        StepTimeoutMs);
+    stepped = m_generation.load() == generation && m_holder->DeliveredSerial() != before;
+  }
+  if (m_generation.load() == generation) m_stepping = false;
+  return stepped;
+}
+
+// --- The real end of program streams ----------------------------------------------------------
+
+bool GstMediaGraph::endNeedsLearning() const {
+  if (!m_decoder) return false;
+  bool found = false;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_decoder.get()));
+  GValue item = G_VALUE_INIT;
+  bool done = false;
+  while (!done) {
+    switch (gst_iterator_next(it, &item)) {
+      case GST_ITERATOR_OK: {
+        GstElementFactory* factory =
+            gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const char* name = factory ? GST_OBJECT_NAME(factory) : "";
+        if (g_str_equal(name, "mpegpsdemux") || g_str_equal(name, "tsdemux")) found = true;
+        g_value_reset(&item);
+        break;
+      }
+      case GST_ITERATOR_RESYNC:
+        gst_iterator_resync(it);
+        break;
+      default:
+        done = true;
+    }
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  return found;
+}
+
+void GstMediaGraph::LearnTrueEnd() {
+  m_learnedLastFrame = -1;
+  if (m_live || !m_holder || !m_videoSink || !endNeedsLearning()) return;
+  const uint64_t generation = m_generation.load();
+  const uint64_t abort = AbortCount.load();
+  const auto gone = [&] { return m_generation.load() != generation; };
+  const auto lost = [&] { return gone() || AbortCount.load() != abort; };
+
+  // The first frame fixes the origin positions count from.
+  WaitUntil([&] { return lost() || (!prerolling() && m_firstFrameNs.load() >= 0); },
+            EndProbeWaitMs);
+  if (lost() || m_firstFrameNs.load() < 0) return;
+  readFrameRate();
+  const int64_t reported = durationNs();
+  if (reported <= 0) return;
+
+  // Run the last second (or more, when no frame comes from there) to the end, unclocked and
+  // unseen; the last frame through the frame-holding element is the real last frame.
+  m_probingEnd = true;
+  g_object_set(m_videoSink.get(), "sync", FALSE, nullptr);
+  if (m_audioSink) g_object_set(m_audioSink.get(), "sync", FALSE, nullptr);
+  int64_t lastStampNs = -1;
+  for (const int64_t back : {int64_t(GST_SECOND), int64_t(4 * GST_SECOND), reported}) {
+    const int64_t from = std::max<int64_t>(0, reported - back);
+    const uint64_t epoch = m_holder->Epoch();
+    m_videoEnded = false;
+    seekToStreamNs(originNs() + from);
+    setPipelineState(GST_STATE_PLAYING);
+    WaitUntil([&] { return lost() || m_videoEnded.load(); }, EndProbeWaitMs);
+    if (gone()) return;
+    setPipelineState(GST_STATE_PAUSED);
+    const HeldFrameStamp stamp = m_holder->HeldStamp();
+    if (lost()) break;
+    if (m_videoEnded.load() && stamp.valid && stamp.epoch > epoch && stamp.streamTimeNs >= 0) {
+      lastStampNs = stamp.streamTimeNs;
+      break;
+    }
+    if (from == 0) break;
+  }
+  applySync();
+  m_probingEnd = false;
+  m_videoEnded = false;
+  if (lastStampNs >= 0) {
+    const int64_t last = frameIndexOfStampNs(std::max<int64_t>(0, lastStampNs - originNs()));
+    // The container's duration is a lower bound: a run that ended early says nothing new.
+    if (FrameStartNs(last + 1) >= reported - FrameStartNs(1) / 2) m_learnedLastFrame = last;
+  } else if (!lost()) {
+    qWarning("the end of this program stream could not be run; its duration stays as reported");
+  }
+
+  // Back to the first frame, as the load left it.
+  const TimeFormat format = m_timeFormat;
+  m_timeFormat = TimeFormat::MediaTime;
+  SetPositions(0);
+  m_timeFormat = format;
+  WaitUntil([&] { return lost() || (!seekCheckActive() && !prerolling()); }, EndProbeWaitMs);
 }
