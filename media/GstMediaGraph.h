@@ -128,6 +128,7 @@ class GstMediaGraph : public MediaGraph {
     uint64_t epoch = 0;   // frames of this epoch or older came before the current seek
     int corrections = 0;
     bool frameSeen = false;
+    bool counted = false;  // the steps to the target are counted from a frame after the landing
   };
   bool admitFrame(const HeldFrameStamp& stamp);  // streaming thread
   bool takeOverVideoEnd();                       // streaming thread

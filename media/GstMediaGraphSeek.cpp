@@ -221,9 +221,10 @@ void GstMediaGraph::SetPositions(int64_t current) {
   m_pendingTargetNs = startNs;
   m_videoEnded = false;
   bool checked = false;
+  uint64_t serial = 0;
   {
     std::lock_guard lock(m_seekLock);
-    ++m_seek.serial;
+    serial = ++m_seek.serial;
     // Without a fixed frame rate there is no frame grid to check against.
     checked = m_holder && m_fpsNum > 0;
     m_seek.phase = checked ? SeekPhase::Landing : SeekPhase::Idle;
@@ -236,6 +237,13 @@ void GstMediaGraph::SetPositions(int64_t current) {
     m_seekWatchdog->start(LandingTimeoutMs);
   else
     m_seekWatchdog->stop();
+  // Near the learned end of a program stream an accurate seek finds no key frame to land on
+  // (it ends or stalls until the watchdog): start at once from further back, as a correction.
+  const int64_t framesPerSecond = m_fpsNum > 0 ? (m_fpsNum + m_fpsDen - 1) / m_fpsDen : 25;
+  if (checked && m_learnedLastFrame >= 0 && frame > m_learnedLastFrame - framesPerSecond) {
+    correctSeek(serial);
+    return;
+  }
   // A quarter frame in: the accurate seek then lands inside the frame whatever the rounding.
   seekToNs(startNs + frameNs / 4);
 }
@@ -273,19 +281,31 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
   }
   m_seek.frameSeen = true;
   const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
-  if (index == m_seek.target || (m_seek.phase == SeekPhase::Stepping && index > m_seek.target)) {
+  if (index == m_seek.target ||
+      (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target)) {
     m_seek.phase = SeekPhase::Idle;
     return true;
   }
-  if (m_seek.phase == SeekPhase::Stepping) return false;  // on the way to the target
-  if (index > m_seek.target) return requestCorrectionLocked();
-  // Landed early (a correction went back further than the key frame): step the rest.
-  m_seek.phase = SeekPhase::Stepping;
   const uint64_t serial = m_seek.serial;
-  const int64_t frames = m_seek.target - index;
+  if (m_seek.phase == SeekPhase::Stepping) {
+    if (m_seek.counted) return false;  // on the way to the target
+    // The frame after the landing one: from here on the decoder leaves no frame out.
+    if (index > m_seek.target) return requestCorrectionLocked();
+    m_seek.counted = true;
+    const int64_t frames = m_seek.target - index;
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); },
+        Qt::QueuedConnection);
+    return false;
+  }
+  if (index > m_seek.target) return requestCorrectionLocked();
+  // Landed early (a correction went back further than the key frame): step the rest. A step
+  // counts buffers, and right after a seek the decoder may leave out frames it cannot decode
+  // (those of an open group of pictures): one step first, the rest counted from the next frame.
+  m_seek.phase = SeekPhase::Stepping;
+  m_seek.counted = false;
   QMetaObject::invokeMethod(
-      m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); },
-      Qt::QueuedConnection);
+      m_receiver.get(), [this, serial] { stepTowardsTarget(serial, 1); }, Qt::QueuedConnection);
   return false;
 }
 
@@ -406,17 +426,19 @@ bool GstMediaGraph::StepForward() {
     return false;
   }
 
-  const uint64_t before = m_holder->DeliveredSerial();
+  // Counted from the frame held, not the last one delivered: a frame whose flags have been
+  // raised may not be counted as delivered yet, and would pass for the step's frame.
+  const uint64_t before = m_holder->HeldStamp().serial;
   // A step on the video sink shows the next frame without a flush: far cheaper than a seek.
   bool stepped = gst_element_send_event(
       m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
   if (stepped) {
     WaitUntil(
         [&] {
-          return interrupted() || m_holder->DeliveredSerial() != before || m_videoEnded.load();
+          return interrupted() || m_holder->DeliveredSerial() > before || m_videoEnded.load();
         },
         StepTimeoutMs);
-    stepped = m_generation.load() == generation && m_holder->DeliveredSerial() != before;
+    stepped = m_generation.load() == generation && m_holder->DeliveredSerial() > before;
   }
   if (m_generation.load() == generation) m_stepping = false;
   return stepped;
@@ -425,9 +447,10 @@ bool GstMediaGraph::StepForward() {
 // --- The real end of program streams ----------------------------------------------------------
 
 bool GstMediaGraph::endNeedsLearning() const {
-  if (!m_decoder) return false;
+  // Whatever element brought the stream in (a file decoder, a disc track's source and decoder):
+  // the demuxer tells.
   bool found = false;
-  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_decoder.get()));
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline.get()));
   GValue item = G_VALUE_INIT;
   bool done = false;
   while (!done) {
