@@ -128,12 +128,14 @@ class GstMediaGraph : public MediaGraph {
     uint64_t epoch = 0;   // frames of this epoch or older came before the current seek
     int corrections = 0;
     bool frameSeen = false;
-    bool counted = false;  // the steps to the target are counted from a frame after the landing
+    bool counted = false;    // the steps to the target are counted from a frame after the landing
+    int64_t lastBelow = -1;  // the last frame before the target seen since the seek landed
   };
   bool admitFrame(const HeldFrameStamp& stamp);  // streaming thread
   bool takeOverVideoEnd();                       // streaming thread
   bool requestCorrectionLocked();
   void correctSeek(uint64_t serial);
+  void retargetSeek(uint64_t serial);
   void stepTowardsTarget(uint64_t serial, int64_t frames);
   void onSeekWatchdog();
   void cancelSeekCheck();

@@ -232,6 +232,7 @@ void GstMediaGraph::SetPositions(int64_t current) {
     m_seek.epoch = m_positionEpoch;
     m_seek.corrections = 0;
     m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
   }
   if (checked)
     m_seekWatchdog->start(LandingTimeoutMs);
@@ -281,12 +282,23 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
   }
   m_seek.frameSeen = true;
   const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
-  if (index == m_seek.target ||
-      (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target)) {
+  if (index == m_seek.target) {
     m_seek.phase = SeekPhase::Idle;
     return true;
   }
   const uint64_t serial = m_seek.serial;
+  if (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target) {
+    // The stream went from the frame before the target straight past it: the target lies in a
+    // gap of its timestamps (a variable rate, a dropped frame). What shows at that time is the
+    // frame before, as a player shows it: go to that one.
+    m_seek.target = m_seek.lastBelow;
+    m_seek.phase = SeekPhase::Landing;
+    m_seek.epoch = std::numeric_limits<uint64_t>::max();  // nothing counts until the new seek
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this, serial] { retargetSeek(serial); }, Qt::QueuedConnection);
+    return false;
+  }
+  if (index < m_seek.target) m_seek.lastBelow = std::max(m_seek.lastBelow, index);
   if (m_seek.phase == SeekPhase::Stepping) {
     if (m_seek.counted) return false;  // on the way to the target
     // The frame after the landing one: from here on the decoder leaves no frame out.
@@ -332,6 +344,23 @@ bool GstMediaGraph::takeOverVideoEnd() {
   return false;
 }
 
+void GstMediaGraph::retargetSeek(uint64_t serial) {
+  int64_t startNs = 0;
+  {
+    std::lock_guard lock(m_seekLock);
+    if (m_seek.phase == SeekPhase::Idle || serial != m_seek.serial) return;
+    m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
+    m_seek.epoch = m_holder->Epoch();
+    startNs = FrameStartNs(m_seek.target);
+  }
+  m_pendingTargetNs = startNs;
+  m_videoEnded = false;
+  m_pendingStepSerial = 0;
+  m_seekWatchdog->start(CorrectionTimeoutMs);
+  seekToNs(startNs + (FrameStartNs(1) / 4));
+}
+
 void GstMediaGraph::correctSeek(uint64_t serial) {
   int64_t streamNs = 0;
   {
@@ -340,6 +369,7 @@ void GstMediaGraph::correctSeek(uint64_t serial) {
     ++m_seek.corrections;
     m_seek.phase = SeekPhase::Landing;
     m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
     m_seek.epoch = m_holder->Epoch();
     // Further back each time; the last time from the very start of the stream (a demuxer that
     // lands on the next key frame lands on the first frame only from there).

@@ -66,6 +66,11 @@ for rate in 24000/1001 25/1 30000/1001 30/1 50/1 60000/1001; do
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 15 -bf 2 -x264-params scenecut=0
 done
 
+# A variable frame rate: 25 fps with a half-second gap after frame 9 (frame 10 at 0.88 s).
+make_file vfr_gap.mp4 ff -f lavfi -i "$(indexed_source 160 120 25 2)" \
+  -vf "setpts=if(gte(N\,10)\,PTS+0.5/TB\,PTS)" -fps_mode vfr \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 15 -bf 0
+
 # --- disc formats and other containers (the index band is there too, scaled to the picture)
 make_file vcd.mpg ff -f lavfi -i "$(indexed_source 352 288 25 5)" -f lavfi -i "$(sine 5)" \
   -map 0:v -map 1:a -target pal-vcd

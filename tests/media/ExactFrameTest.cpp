@@ -159,6 +159,27 @@ TEST_F(ExactFrameTest, SeekThatStepsToItsFrameStaysThere) {
   }
 }
 
+struct GapCase {
+  int64_t time;  // asked for
+  int frame;     // the frame shown at that time
+  const char* text;
+};
+
+// 25 fps with a half-second gap after frame 9: a time in the gap shows frame 9, as a player
+// does, and the grab names the frame by its own time.
+TEST_F(ExactFrameTest, SeekIntoAGapShowsTheFrameDisplayedThen) {
+  load("vfr_gap.mp4");
+  const GapCase cases[] = {
+      {3'700'000, 9, "0:00:00:09"},  {6'000'000, 9, "0:00:00:09"}, {8'700'000, 9, "0:00:00:09"},
+      {9'000'000, 10, "0:00:00:22"}, {3'000'000, 7, "0:00:00:07"}, {12'000'000, 18, "0:00:01:05"},
+  };
+  for (const auto& c : cases) {
+    position->Time = c.time;
+    source->SetPosition(*position, true);
+    EXPECT_EQ(grabbed(), std::make_pair(c.frame, QString(c.text))) << c.time;
+  }
+}
+
 TEST_F(ExactFrameTest, AsfDurationCountsFromItsFirstFrame) {
   load("clip.wmv");  // 125 frames at 25 fps, its video starting after its sound
   source->GetDuration(*position);

@@ -67,6 +67,7 @@ TEST(FixtureFrameIndexTest, EveryClipReadsBackItsFrameIndexAfterDecoding) {
       {"rate30_1.mp4", 160, 120, 90},
       {"rate50_1.mp4", 160, 120, 150},
       {"rate60000_1001.mp4", 160, 120, 180},
+      {"vfr_gap.mp4", 160, 120, 50},
   };
   for (const auto& clip : clips) {
     SCOPED_TRACE(clip.name);
