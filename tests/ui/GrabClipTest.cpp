@@ -109,10 +109,10 @@ TEST_F(GrabClipTest, GrabRightAfterQuickStepsBackSavesTheFrameItsNameSays) {
   window.AjouterTimecodeActionExecute();
   goToFrame(window, 240);
   for (int k = 0; k < 3; ++k) {
+    if (k > 0) QTest::qWait(150);
     window.ReculeLowActionExecute();
-    QTest::qWait(150);
   }
-  window.GrabActionExecute();
+  window.GrabActionExecute();  // the last step's frame is still being decoded
   const QString file = path("Pictures/frames25_0.00.09.12.bmp");  // frame 237
   ASSERT_TRUE(QFileInfo::exists(file)) << window.PictureFileName.toStdString();
   EXPECT_EQ(ReadFrameIndex(savedPicture(file)), 237);
