@@ -197,7 +197,7 @@ class GstMediaGraph : public MediaGraph {
   bool m_loadPhase = false;     // from RenderFile until the first Pause / Stop
   bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
   bool m_renderEnded = false;   // the stream ended while RenderFile waited for the decision
-  bool m_stepping = false;      // StepForward waits for its frame
+  int m_stepping = 0;           // StepForward calls waiting for their frame
   // LearnTrueEnd runs the end of the stream: frames are neither shown nor flagged, and the end
   // it reaches is not reported.
   std::atomic<bool> m_probingEnd{false};

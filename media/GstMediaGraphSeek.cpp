@@ -178,7 +178,7 @@ int64_t GstMediaGraph::PositionOfStreamTime(int64_t streamTime) {
 
 bool GstMediaGraph::MoveUnderWay() {
   if (!m_decoder || m_live || m_loadRun || !pausedTarget()) return false;
-  if (m_stepping || seekCheckActive()) return true;
+  if (m_stepping > 0 || seekCheckActive()) return true;
   // A seek that has not brought a frame yet (and that will bring one: not past the end).
   int64_t held = 0;
   return m_pendingTargetNs >= 0 && !m_videoEnded.load() && !heldFrameIsCurrent(&held);
@@ -447,14 +447,15 @@ bool GstMediaGraph::StepForward() {
   const auto interrupted = [&] {
     return m_generation.load() != generation || AbortCount.load() != abort;
   };
-  m_stepping = true;
+  ++m_stepping;
+  struct Done {
+    int& stepping;
+    ~Done() { --stepping; }
+  } done{m_stepping};
   // A step given before the sink holds its frame would be taken by that frame: let the
   // pipeline finish prerolling first (the bus wakes this wait).
   if (prerolling()) WaitUntil([&] { return interrupted() || !prerolling(); }, StepTimeoutMs);
-  if (interrupted() || prerolling()) {
-    if (m_generation.load() == generation) m_stepping = false;
-    return false;
-  }
+  if (interrupted() || prerolling()) return false;
 
   // Counted from the frame held, not the last one delivered: a frame whose flags have been
   // raised may not be counted as delivered yet, and would pass for the step's frame.
@@ -470,7 +471,6 @@ bool GstMediaGraph::StepForward() {
         StepTimeoutMs);
     stepped = m_generation.load() == generation && m_holder->DeliveredSerial() > before;
   }
-  if (m_generation.load() == generation) m_stepping = false;
   return stepped;
 }
 
