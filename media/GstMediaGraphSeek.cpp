@@ -1,4 +1,5 @@
-// Positions, seeks and frame steps of the playback pipeline.
+// Positions, durations, seeks and frame steps of the playback pipeline, and the real end of
+// program streams.
 #include <gst/gst.h>
 
 #include <QMetaObject>
