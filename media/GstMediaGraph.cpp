@@ -19,8 +19,10 @@
 
 namespace {
 
-// How long RenderFile waits for the decoder to expose its streams.
-constexpr int DecodeDecisionTimeoutMs = 10000;
+// RenderFile decides when the decoder says it has exposed every stream (or fails, or ends). This
+// limit is only a last resort against a decoder that never says anything: slow media (a network
+// share, a disc) may take long to show their streams.
+constexpr int DecodeDecisionLastResortMs = 120'000;
 // A Run() during a load that nobody follows with Pause() starts playing after this delay.
 constexpr int LoadRunPlayDelayMs = 200;
 
@@ -177,6 +179,9 @@ void GstMediaGraph::Clear() {
 
   m_rendering = false;
   m_renderFailed = false;
+  m_renderEnded = false;
+  m_probingEnd = false;
+  m_learnedLastFrame = -1;
   m_live = false;
   m_prerolled = false;
   m_videoEnded = false;
@@ -221,14 +226,27 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   if (ret == GST_STATE_CHANGE_FAILURE) m_renderFailed = true;
 
   const uint64_t generation = m_generation.load();
-  WaitUntil(
+  const uint64_t abort = AbortCount.load();
+  const bool decided = WaitUntil(
       [&] {
-        return m_generation.load() != generation || m_renderFailed || m_streamsDecided.load();
+        return m_generation.load() != generation || AbortCount.load() != abort || m_renderFailed ||
+               m_renderEnded || m_streamsDecided.load();
       },
-      DecodeDecisionTimeoutMs);
+      DecodeDecisionLastResortMs);
   // A nested Clear (another load started inside the wait) ends this one.
   if (m_generation.load() != generation) return false;
   m_rendering = false;
+  if (!decided)
+    qWarning(
+        "%s: the decoder exposed no decision on its streams (no-more-pads, an error or the "
+        "end) within %d s; giving up",
+        qUtf8Printable(path), DecodeDecisionLastResortMs / 1000);
+  if (AbortCount.load() != abort) {
+    Clear();  // Escape: the load is abandoned
+    return false;
+  }
+  // Ended before saying it had exposed everything: decide on what it has exposed.
+  if (m_renderEnded) m_streamsDecided = true;
 
   bool decodable = false;
   {
@@ -470,7 +488,7 @@ GstFlowReturn GstMediaGraph::onNewSample(GstElement* sink, gpointer data) {
 }
 
 void GstMediaGraph::showSample(GstSample* sample) {
-  if (!sample) return;
+  if (!sample || m_probingEnd.load()) return;
   std::lock_guard lock(m_windowLock);  // held during the hand-over: a detach waits for it
   if (!m_window) return;
   GstVideoInfo info;
@@ -487,6 +505,10 @@ GstPadProbeReturn GstMediaGraph::onVideoSinkEvent(GstPad*, GstPadProbeInfo* info
     self->m_videoEnded = false;
   } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
     self->m_videoEnded = true;
+    if (self->m_probingEnd.load()) {
+      WakeWaiters();  // LearnTrueEnd waits for this end; nobody else hears of it
+      return GST_PAD_PROBE_OK;
+    }
     // No frame will come (unless a seek that overshot the last key frame is being corrected).
     // Paused, the pipeline posts no end message: say it here, so that a wait for a frame ends.
     if (!self->takeOverVideoEnd()) {
@@ -533,8 +555,10 @@ GstBusSyncReply GstMediaGraph::onBusSync(GstBus*, GstMessage* message, gpointer 
   // Nothing is left on the bus: a sync handler that drops a message owns it.
   const auto owned = GstRef<GstMessage>::adopt(message);
   switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
     case GST_MESSAGE_EOS:
+      if (self->m_probingEnd.load()) break;  // the end LearnTrueEnd runs to is not the user's
+      [[fallthrough]];
+    case GST_MESSAGE_ERROR:
     case GST_MESSAGE_ASYNC_DONE: {
       // Tagged with the media it belongs to: a message that arrives after a Clear is dropped.
       const uint64_t generation = self->m_generation.load();
@@ -562,6 +586,10 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
         stepTowardsTarget(std::exchange(m_pendingStepSerial, 0), m_pendingStepFrames);
       break;
     case GST_MESSAGE_EOS:
+      if (m_rendering) {
+        m_renderEnded = true;  // RenderFile decides on what was exposed
+        break;
+      }
       if (OnComplete) OnComplete();
       break;
     case GST_MESSAGE_ERROR: {

@@ -47,7 +47,10 @@ class GstMediaGraph : public MediaGraph {
   int64_t GetCurrentPosition() override;
   void SetPositions(int64_t current) override;
   int64_t GetStreamFrameDuration() override;
+  FrameRate GetStreamFrameRate() override;
   bool StepForward() override;
+  bool MoveUnderWay() override;
+  int64_t PositionOfStreamTime(int64_t streamTime) override;
   void AttachVideoWindow(VideoWindow* window) override;
   void DetachVideoWindow() override;
   VideoWindow* AttachedVideoWindow() const override;
@@ -79,6 +82,13 @@ class GstMediaGraph : public MediaGraph {
   // Brings the elements added since RenderFile to the pipeline's state, then lets the held-back
   // streams flow.
   void ReleaseStreams();
+
+  // Program and transport streams give a duration from their clock references that ends before
+  // the last frames: for them, once after the streams are linked, this learns the real last
+  // frame by running the end of the stream unseen, then goes back to the first frame. The
+  // duration, the end clamp and the last-frame index then all use it. Nothing to do for other
+  // media.
+  void LearnTrueEnd();
 
   // The frame-holding element whose held frame gives the position while paused, and whose
   // frame flags wait while a seek is being corrected.
@@ -118,11 +128,14 @@ class GstMediaGraph : public MediaGraph {
     uint64_t epoch = 0;   // frames of this epoch or older came before the current seek
     int corrections = 0;
     bool frameSeen = false;
+    bool counted = false;    // the steps to the target are counted from a frame after the landing
+    int64_t lastBelow = -1;  // the last frame before the target seen since the seek landed
   };
   bool admitFrame(const HeldFrameStamp& stamp);  // streaming thread
   bool takeOverVideoEnd();                       // streaming thread
   bool requestCorrectionLocked();
   void correctSeek(uint64_t serial);
+  void retargetSeek(uint64_t serial);
   void stepTowardsTarget(uint64_t serial, int64_t frames);
   void onSeekWatchdog();
   void cancelSeekCheck();
@@ -141,6 +154,8 @@ class GstMediaGraph : public MediaGraph {
   int64_t frameIndexOfStampNs(int64_t ns) const;
   int64_t originNs() const;
   int64_t durationNs();
+  bool endNeedsLearning() const;
+  bool prerolling() const;
   int64_t lastFrameIndex();
   int64_t currentPositionNs();
   void applyVolume();
@@ -181,6 +196,12 @@ class GstMediaGraph : public MediaGraph {
   bool m_prerolled = false;     // the current media has prerolled at least once
   bool m_loadPhase = false;     // from RenderFile until the first Pause / Stop
   bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
+  bool m_renderEnded = false;   // the stream ended while RenderFile waited for the decision
+  int m_stepping = 0;           // StepForward calls waiting for their frame
+  // LearnTrueEnd runs the end of the stream: frames are neither shown nor flagged, and the end
+  // it reaches is not reported.
+  std::atomic<bool> m_probingEnd{false};
+  int64_t m_learnedLastFrame = -1;  // the real last frame, once learned
   QTimer* m_loadRunTimer = nullptr;
   std::atomic<bool> m_videoEnded{false};  // the video sink received EOS (since the last flush)
 

@@ -1,4 +1,5 @@
-// Positions, seeks and frame steps of the playback pipeline.
+// Positions, durations, seeks and frame steps of the playback pipeline, and the real end of
+// program streams.
 #include <gst/gst.h>
 
 #include <QMetaObject>
@@ -19,6 +20,8 @@ constexpr int StepTimeoutMs = 2000;
 constexpr int LandingTimeoutMs = 3000;
 constexpr int CorrectionTimeoutMs = 3000;
 constexpr int MaxSeekCorrections = 3;
+// Each wait of LearnTrueEnd (the first frame, the run to the end, the way back) is bounded.
+constexpr int EndProbeWaitMs = 10000;
 
 }  // namespace
 
@@ -96,12 +99,20 @@ int64_t GstMediaGraph::GetStreamFrameDuration() {
       gst_util_uint64_scale_ceil(guint64(m_fpsDen.load()), 10'000'000, guint64(m_fpsNum.load())));
 }
 
+FrameRate GstMediaGraph::GetStreamFrameRate() {
+  readFrameRate();
+  if (m_fpsNum <= 0) return {0, 1};
+  return {m_fpsNum.load(), m_fpsDen.load()};
+}
+
 // --- Duration and position
 // ------------------------------------------------------------------------
 
 int64_t GstMediaGraph::originNs() const { return std::max<int64_t>(m_firstFrameNs.load(), 0); }
 
 int64_t GstMediaGraph::durationNs() {
+  // The real end, once learned, is the end of the last frame.
+  if (m_learnedLastFrame >= 0) return FrameStartNs(m_learnedLastFrame + 1);
   if (m_durationNs <= 0) {
     gint64 ns = -1;
     if (!gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &ns) || ns <= 0) {
@@ -118,6 +129,7 @@ int64_t GstMediaGraph::durationNs() {
 }
 
 int64_t GstMediaGraph::lastFrameIndex() {
+  if (m_learnedLastFrame >= 0) return m_learnedLastFrame;
   const int64_t ns = durationNs();
   if (ns <= 0) return -1;
   // The last frame whose quarter-frame seek point still lies before the end.
@@ -159,6 +171,20 @@ int64_t GstMediaGraph::currentPositionNs() {
   return std::max<int64_t>(m_pendingTargetNs, 0);
 }
 
+int64_t GstMediaGraph::PositionOfStreamTime(int64_t streamTime) {
+  readFrameRate();
+  const int64_t ns = std::max<int64_t>(0, streamTime * 100 - originNs());
+  return (m_fpsNum > 0 ? FrameStartNs(frameIndexOfStampNs(ns)) : ns) / 100;
+}
+
+bool GstMediaGraph::MoveUnderWay() {
+  if (!m_decoder || m_live || m_loadRun || !pausedTarget()) return false;
+  if (m_stepping > 0 || seekCheckActive()) return true;
+  // A seek that has not brought a frame yet (and that will bring one: not past the end).
+  int64_t held = 0;
+  return m_pendingTargetNs >= 0 && !m_videoEnded.load() && !heldFrameIsCurrent(&held);
+}
+
 int64_t GstMediaGraph::GetCurrentPosition() {
   readFrameRate();
   const int64_t ns = currentPositionNs();
@@ -196,9 +222,10 @@ void GstMediaGraph::SetPositions(int64_t current) {
   m_pendingTargetNs = startNs;
   m_videoEnded = false;
   bool checked = false;
+  uint64_t serial = 0;
   {
     std::lock_guard lock(m_seekLock);
-    ++m_seek.serial;
+    serial = ++m_seek.serial;
     // Without a fixed frame rate there is no frame grid to check against.
     checked = m_holder && m_fpsNum > 0;
     m_seek.phase = checked ? SeekPhase::Landing : SeekPhase::Idle;
@@ -206,11 +233,19 @@ void GstMediaGraph::SetPositions(int64_t current) {
     m_seek.epoch = m_positionEpoch;
     m_seek.corrections = 0;
     m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
   }
   if (checked)
     m_seekWatchdog->start(LandingTimeoutMs);
   else
     m_seekWatchdog->stop();
+  // Near the learned end of a program stream an accurate seek finds no key frame to land on
+  // (it ends or stalls until the watchdog): start at once from further back, as a correction.
+  const int64_t framesPerSecond = m_fpsNum > 0 ? (m_fpsNum + m_fpsDen - 1) / m_fpsDen : 25;
+  if (checked && m_learnedLastFrame >= 0 && frame > m_learnedLastFrame - framesPerSecond) {
+    correctSeek(serial);
+    return;
+  }
   // A quarter frame in: the accurate seek then lands inside the frame whatever the rounding.
   seekToNs(startNs + frameNs / 4);
 }
@@ -237,6 +272,7 @@ void GstMediaGraph::cancelSeekCheck() {
 }
 
 bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
+  if (m_probingEnd.load()) return false;  // frames of the run to the end wake no wait
   std::lock_guard lock(m_seekLock);
   if (m_seek.phase == SeekPhase::Idle) return true;
   if (stamp.epoch <= m_seek.epoch) return false;  // still from before the seek
@@ -247,19 +283,42 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
   }
   m_seek.frameSeen = true;
   const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
-  if (index == m_seek.target || (m_seek.phase == SeekPhase::Stepping && index > m_seek.target)) {
+  if (index == m_seek.target) {
     m_seek.phase = SeekPhase::Idle;
     return true;
   }
-  if (m_seek.phase == SeekPhase::Stepping) return false;  // on the way to the target
-  if (index > m_seek.target) return requestCorrectionLocked();
-  // Landed early (a correction went back further than the key frame): step the rest.
-  m_seek.phase = SeekPhase::Stepping;
   const uint64_t serial = m_seek.serial;
-  const int64_t frames = m_seek.target - index;
+  if (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target) {
+    // The stream went from the frame before the target straight past it: the target lies in a
+    // gap of its timestamps (a variable rate, a dropped frame). What shows at that time is the
+    // frame before, as a player shows it: go to that one.
+    m_seek.target = m_seek.lastBelow;
+    m_seek.phase = SeekPhase::Landing;
+    m_seek.epoch = std::numeric_limits<uint64_t>::max();  // nothing counts until the new seek
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this, serial] { retargetSeek(serial); }, Qt::QueuedConnection);
+    return false;
+  }
+  if (index < m_seek.target) m_seek.lastBelow = std::max(m_seek.lastBelow, index);
+  if (m_seek.phase == SeekPhase::Stepping) {
+    if (m_seek.counted) return false;  // on the way to the target
+    // The frame after the landing one: from here on the decoder leaves no frame out.
+    if (index > m_seek.target) return requestCorrectionLocked();
+    m_seek.counted = true;
+    const int64_t frames = m_seek.target - index;
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); },
+        Qt::QueuedConnection);
+    return false;
+  }
+  if (index > m_seek.target) return requestCorrectionLocked();
+  // Landed early (a correction went back further than the key frame): step the rest. A step
+  // counts buffers, and right after a seek the decoder may leave out frames it cannot decode
+  // (those of an open group of pictures): one step first, the rest counted from the next frame.
+  m_seek.phase = SeekPhase::Stepping;
+  m_seek.counted = false;
   QMetaObject::invokeMethod(
-      m_receiver.get(), [this, serial, frames] { stepTowardsTarget(serial, frames); },
-      Qt::QueuedConnection);
+      m_receiver.get(), [this, serial] { stepTowardsTarget(serial, 1); }, Qt::QueuedConnection);
   return false;
 }
 
@@ -286,6 +345,23 @@ bool GstMediaGraph::takeOverVideoEnd() {
   return false;
 }
 
+void GstMediaGraph::retargetSeek(uint64_t serial) {
+  int64_t startNs = 0;
+  {
+    std::lock_guard lock(m_seekLock);
+    if (m_seek.phase == SeekPhase::Idle || serial != m_seek.serial) return;
+    m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
+    m_seek.epoch = m_holder->Epoch();
+    startNs = FrameStartNs(m_seek.target);
+  }
+  m_pendingTargetNs = startNs;
+  m_videoEnded = false;
+  m_pendingStepSerial = 0;
+  m_seekWatchdog->start(CorrectionTimeoutMs);
+  seekToNs(startNs + (FrameStartNs(1) / 4));
+}
+
 void GstMediaGraph::correctSeek(uint64_t serial) {
   int64_t streamNs = 0;
   {
@@ -294,6 +370,7 @@ void GstMediaGraph::correctSeek(uint64_t serial) {
     ++m_seek.corrections;
     m_seek.phase = SeekPhase::Landing;
     m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
     m_seek.epoch = m_holder->Epoch();
     // Further back each time; the last time from the very start of the stream (a demuxer that
     // lands on the next key frame lands on the first frame only from there).
@@ -345,31 +422,144 @@ void GstMediaGraph::onSeekWatchdog() {
     correctSeek(serial);
     return;
   }
+  // Given up: the frame held is what stays shown, and the position and the grab go by it.
+  m_positionEpoch = 0;
   RaiseFlag(RenderFrameArrived);
   RaiseFlag(SeekFrameArrived);
 }
 
 // --- Frame step ---------------------------------------------------------------------------------
 
+bool GstMediaGraph::prerolling() const {
+  return gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
+}
+
 bool GstMediaGraph::StepForward() {
   if (!m_videoSink || !m_holder || GetState() != GraphState::Paused || m_videoEnded) return false;
-  cancelSeekCheck();
+  // A seek still finding its frame: stepping from whatever it holds now would miss the target.
+  if (seekCheckActive()) return false;
   const int64_t last = lastFrameIndex();
   if (last >= 0 && FrameIndexAtNs(currentPositionNs()) >= last) return false;
 
+  // The waits below run the window's events: Escape may end them, and another medium may be
+  // loaded meanwhile, which this step must never reach.
+  const uint64_t generation = m_generation.load();
+  const uint64_t abort = AbortCount.load();
+  const auto interrupted = [&] {
+    return m_generation.load() != generation || AbortCount.load() != abort;
+  };
+  ++m_stepping;
+  struct Done {
+    int& stepping;
+    ~Done() { --stepping; }
+  } done{m_stepping};
   // A step given before the sink holds its frame would be taken by that frame: let the
   // pipeline finish prerolling first (the bus wakes this wait).
-  auto prerolling = [this] {
-    return gst_element_get_state(m_pipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
-  };
-  if (prerolling() && !WaitUntil([&] { return !prerolling(); }, StepTimeoutMs)) return false;
+  if (prerolling()) WaitUntil([&] { return interrupted() || !prerolling(); }, StepTimeoutMs);
+  if (interrupted() || prerolling()) return false;
 
-  const uint64_t before = m_holder->DeliveredSerial();
+  // Counted from the frame held, not the last one delivered: a frame whose flags have been
+  // raised may not be counted as delivered yet, and would pass for the step's frame.
+  const uint64_t before = m_holder->HeldStamp().serial;
   // A step on the video sink shows the next frame without a flush: far cheaper than a seek.
-  if (!gst_element_send_event(m_videoSink.get(),
-                              gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
-    return false;
-  WaitUntil([&] { return m_holder->DeliveredSerial() != before || m_videoEnded.load(); },
-            StepTimeoutMs);
-  return m_holder->DeliveredSerial() != before;
+  bool stepped = gst_element_send_event(
+      m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+  if (stepped) {
+    WaitUntil(
+        [&] {
+          return interrupted() || m_holder->DeliveredSerial() > before || m_videoEnded.load();
+        },
+        StepTimeoutMs);
+    stepped = m_generation.load() == generation && m_holder->DeliveredSerial() > before;
+  }
+  return stepped;
+}
+
+// --- The real end of program streams ----------------------------------------------------------
+
+bool GstMediaGraph::endNeedsLearning() const {
+  // Whatever element brought the stream in (a file decoder, a disc track's source and decoder):
+  // the demuxer tells.
+  bool found = false;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline.get()));
+  GValue item = G_VALUE_INIT;
+  bool done = false;
+  while (!done) {
+    switch (gst_iterator_next(it, &item)) {
+      case GST_ITERATOR_OK: {
+        GstElementFactory* factory =
+            gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const char* name = factory ? GST_OBJECT_NAME(factory) : "";
+        if (g_str_equal(name, "mpegpsdemux") || g_str_equal(name, "tsdemux")) found = true;
+        g_value_reset(&item);
+        break;
+      }
+      case GST_ITERATOR_RESYNC:
+        gst_iterator_resync(it);
+        break;
+      default:
+        done = true;
+    }
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  return found;
+}
+
+void GstMediaGraph::LearnTrueEnd() {
+  m_learnedLastFrame = -1;
+  if (m_live || !m_holder || !m_videoSink || !endNeedsLearning()) return;
+  const uint64_t generation = m_generation.load();
+  const uint64_t abort = AbortCount.load();
+  const auto gone = [&] { return m_generation.load() != generation; };
+  const auto lost = [&] { return gone() || AbortCount.load() != abort; };
+
+  // The first frame fixes the origin positions count from.
+  WaitUntil([&] { return lost() || (!prerolling() && m_firstFrameNs.load() >= 0); },
+            EndProbeWaitMs);
+  if (lost() || m_firstFrameNs.load() < 0) return;
+  readFrameRate();
+  const int64_t reported = durationNs();
+  if (reported <= 0) return;
+
+  // Run the last second (or more, when no frame comes from there) to the end, unclocked and
+  // unseen; the last frame through the frame-holding element is the real last frame.
+  m_probingEnd = true;
+  g_object_set(m_videoSink.get(), "sync", FALSE, nullptr);
+  if (m_audioSink) g_object_set(m_audioSink.get(), "sync", FALSE, nullptr);
+  int64_t lastStampNs = -1;
+  for (const int64_t back : {int64_t(GST_SECOND), int64_t(4 * GST_SECOND), reported}) {
+    const int64_t from = std::max<int64_t>(0, reported - back);
+    const uint64_t epoch = m_holder->Epoch();
+    m_videoEnded = false;
+    seekToStreamNs(originNs() + from);
+    setPipelineState(GST_STATE_PLAYING);
+    WaitUntil([&] { return lost() || m_videoEnded.load(); }, EndProbeWaitMs);
+    if (gone()) return;
+    setPipelineState(GST_STATE_PAUSED);
+    const HeldFrameStamp stamp = m_holder->HeldStamp();
+    if (lost()) break;
+    if (m_videoEnded.load() && stamp.valid && stamp.epoch > epoch && stamp.streamTimeNs >= 0) {
+      lastStampNs = stamp.streamTimeNs;
+      break;
+    }
+    if (from == 0) break;
+  }
+  applySync();
+  m_probingEnd = false;
+  m_videoEnded = false;
+  if (lastStampNs >= 0) {
+    const int64_t last = frameIndexOfStampNs(std::max<int64_t>(0, lastStampNs - originNs()));
+    // The container's duration is a lower bound: a run that ended early says nothing new.
+    if (FrameStartNs(last + 1) >= reported - FrameStartNs(1) / 2) m_learnedLastFrame = last;
+  } else if (!lost()) {
+    qWarning("the end of this program stream could not be run; its duration stays as reported");
+  }
+
+  // Back to the first frame, as the load left it.
+  const TimeFormat format = m_timeFormat;
+  m_timeFormat = TimeFormat::MediaTime;
+  SetPositions(0);
+  m_timeFormat = format;
+  WaitUntil([&] { return lost() || (!seekCheckActive() && !prerolling()); }, EndProbeWaitMs);
 }

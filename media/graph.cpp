@@ -111,5 +111,7 @@ uint8_t Tdm::insertFrameFilter() {
   for (const auto& pad : streams.other) m_fg->DiscardStream(pad.get());
 
   m_fg->ReleaseStreams();
+  // Program streams (files, disc tracks) end later than they say.
+  m_fg->LearnTrueEnd();
   return 0;
 }

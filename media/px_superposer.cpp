@@ -188,17 +188,23 @@ Tpx_Superposer::Tpx_Superposer() {
 
 Tpx_Superposer::~Tpx_Superposer() = default;
 
-void Tpx_Superposer::CopyHeldFrame(Bitmap& destination) {
+void Tpx_Superposer::CopyHeldFrame(Bitmap& destination) { CopyHeldFrameTimed(destination); }
+
+int64_t Tpx_Superposer::CopyHeldFrameTimed(Bitmap& destination) {
   SuperposerState& s = stateOf(m_element.get());
   GstRef<GstBuffer> buffer;
   GstVideoInfo info;
+  int64_t streamTimeNs = -1;
   {
-    // Only the reference is taken under the lock; the mapping happens outside it.
+    // Only the reference is taken under the lock (with the time of that same frame); the
+    // mapping happens outside it.
     std::lock_guard lock(s.heldLock);
     buffer = s.heldBuffer;
     info = s.heldInfo;
+    if (s.heldStamp.valid) streamTimeNs = s.heldStamp.streamTimeNs;
   }
   destination = ShareVideoBuffer(buffer.get(), info, Bitmap::Format::BGR24);
+  return streamTimeNs < 0 ? -1 : streamTimeNs / 100;
 }
 
 void Tpx_Superposer::SetVerticalFlip(bool flip) { stateOf(m_element.get()).flip.store(flip); }

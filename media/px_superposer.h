@@ -35,6 +35,7 @@ class Tpx_Superposer : public FrameHolder {
 
   // Shares the held frame's pixels (no copy); empty before the first frame.
   void CopyHeldFrame(Bitmap& destination) override;
+  int64_t CopyHeldFrameTimed(Bitmap& destination) override;
   void SetVerticalFlip(bool flip) override;
   bool VerticalFlip() const override;
 

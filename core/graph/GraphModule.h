@@ -14,6 +14,11 @@ class FrameHolder {
   virtual ~FrameHolder() = default;
   // The last frame that passed, whole (never torn); an empty bitmap before the first frame.
   virtual void CopyHeldFrame(Bitmap& destination) = 0;
+  // The same, and the stream time of that very frame (media time units; -1 when unknown).
+  virtual int64_t CopyHeldFrameTimed(Bitmap& destination) {
+    CopyHeldFrame(destination);
+    return -1;
+  }
   // Frames are drawn upside down from the next frame on while set.
   virtual void SetVerticalFlip(bool flip) = 0;
   virtual bool VerticalFlip() const = 0;

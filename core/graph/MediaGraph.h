@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/sources/GrabUnit.h"
+
 class VideoWindow;
 
 enum class GraphState : int { NotInitialised = 0, Stopped = 1, Paused = 2, Running = 3 };
@@ -52,9 +54,17 @@ class MediaGraph {
   virtual void SetPositions(int64_t current) = 0;
   // The stream's own frame length in media time, rounded up to whole units (0 when unknown).
   virtual int64_t GetStreamFrameDuration() = 0;
+  // The stream's exact frame rate as its caps state it ({0, 1} when unknown or variable).
+  virtual FrameRate GetStreamFrameRate() { return {0, 1}; }
   // Shows the next frame without a seek (cheap, exact). False when not possible (not paused,
-  // at the end).
+  // at the end), and when its wait was ended (Escape, another medium loaded meanwhile): the
+  // caller then checks that it still lives before it does anything else.
   virtual bool StepForward() = 0;
+  // A step or seek has not brought its frame yet: the frame held is still the one before.
+  virtual bool MoveUnderWay() { return false; }
+  // The position (media time, as GetCurrentPosition gives it) of the frame whose stream time
+  // is `streamTime` (the time the frame-holding element gives with its frame).
+  virtual int64_t PositionOfStreamTime(int64_t streamTime) { return streamTime; }
 
   // --- Window
   virtual void AttachVideoWindow(VideoWindow* window) = 0;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 #include <algorithm>
 
 #include "core/Log.h"
@@ -14,8 +15,9 @@
 #include "core/sources/SceneFileReader.h"
 
 namespace {
-constexpr int64_t OneMinute = 60 * UnitsPerSecond;
-}
+// How long a grab waits for a step or seek still on its way before it takes what is held.
+constexpr int GrabMoveWaitMs = 5000;
+}  // namespace
 
 TgrabFile::TgrabFile(const QString& path, GraphModule& dm) : m_dm(dm) {
   FileName = path;
@@ -118,8 +120,9 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     if (alive.expired()) return RenderUnexpectedFailure;
     fg.SetTimeFormat(TimeFormat::MediaTime);
     Duration = fg.GetDuration();
-    // Steps and timecodes count the stream's own frames, so that every frame of a 30 or 50 fps
-    // video can be reached and named; 40 ms when the stream does not say.
+    // Steps and timecodes count the stream's own frames on its exact rate, so that every frame
+    // of a 29.97 or 50 fps video can be reached and named; 25 fps when the stream does not say.
+    if (const FrameRate rate = fg.GetStreamFrameRate(); rate.num > 0 && rate.den > 0) Rate = rate;
     if (const int64_t streamFrame = fg.GetStreamFrameDuration(); streamFrame > 0)
       FrameDuration = streamFrame;
     if (FrameDuration == 0) FrameDuration = DefaultFrameDuration;
@@ -132,7 +135,9 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     if (!RenderFrameArrived) return RenderMediaFailed;  // ended or failed before any frame
     fg.Pause();
     if (alive.expired()) return RenderUnexpectedFailure;
-    if (Duration <= 0) Duration = fg.GetDuration();
+    // Some containers (ASF) only know where the video starts once its first frame is there: the
+    // duration read before may count from the wrong origin.
+    if (const int64_t known = fg.GetDuration(); known > 0) Duration = known;
     return RenderOk;
   } catch (...) {
     LogCaughtException(lcCore, "Render");
@@ -159,41 +164,63 @@ void TgrabFile::SetPosition(TGrabPosition& position, bool wait) {
 }
 
 void TgrabFile::GrabFrame(Bitmap& bitmap) {
-  if (m_grabPosition) GetPosition(*m_grabPosition);
-  m_dm.Superposer().CopyHeldFrame(bitmap);
+  MediaGraph& fg = m_dm.fg();
+  if (fg.MoveUnderWay()) {
+    // A step or seek still on its way (long-GOP video decodes back to its frame for up to a
+    // second): the picture taken is the moved-to frame, not the one still held. Escape ends it.
+    const std::weak_ptr<int> alive = m_alive;
+    const uint64_t abort = AbortCount.load();
+    const bool arrived = WaitUntil(
+        [&] { return alive.expired() || AbortCount.load() != abort || !fg.MoveUnderWay(); },
+        GrabMoveWaitMs);
+    if (alive.expired()) return;  // destroyed inside the wait: nothing of it may be touched
+    if (!arrived) qWarning("grab: the frame moved to did not arrive; taking the frame held");
+  }
+  // The position is that of the frame copied (its own stream time), never one read beside it.
+  const int64_t frameTime = m_dm.Superposer().CopyHeldFrameTimed(bitmap);
+  if (!m_grabPosition) return;
+  GetPosition(*m_grabPosition);
+  if (auto* p = dynamic_cast<TGrabFilePosition*>(m_grabPosition); p && frameTime >= 0)
+    p->Time = fg.PositionOfStreamTime(frameTime);
 }
 
 void TgrabFile::moveTo(int64_t target) { m_dm.fg().SetPositions(target); }
 
+int64_t TgrabFile::currentFrame() {
+  return FrameAtTime(m_dm.fg().GetCurrentPosition(), Rate, FileTimecodeOffset);
+}
+
+// Start of `frame`, kept within the clip.
+int64_t TgrabFile::frameTarget(int64_t frame) const {
+  if (frame <= 0) return 0;
+  return std::min(FrameStartTime(frame, Rate), Duration);
+}
+
 void TgrabFile::AvanceLow() {
   MediaGraph& fg = m_dm.fg();
-  const int64_t target = std::min(fg.GetCurrentPosition() + FrameDuration, Duration);
-  // Paused on a frame, the next one is shown by a step, far cheaper than a seek.
-  if (fg.GetState() == GraphState::Paused && target < Duration && fg.StepForward()) return;
+  const int64_t target = frameTarget(currentFrame() + 1);
+  // Paused on a frame, the next one is shown by a step, far cheaper than a seek. The step may
+  // wait for a preroll, and the window's events run meanwhile: this source may be gone after it.
+  if (fg.GetState() == GraphState::Paused && target < Duration) {
+    const std::weak_ptr<int> alive = m_alive;
+    const uint64_t abort = AbortCount.load();
+    if (fg.StepForward()) return;
+    if (alive.expired() || AbortCount.load() != abort) return;
+  }
   moveTo(target);
 }
 
-void TgrabFile::AvanceMedium() {
-  moveTo(std::min(m_dm.fg().GetCurrentPosition() + UnitsPerSecond, Duration));
-}
+void TgrabFile::AvanceMedium() { moveTo(frameTarget(FrameAfterSeconds(currentFrame(), 1, Rate))); }
 
-void TgrabFile::AvanceHigh() {
-  moveTo(std::min(m_dm.fg().GetCurrentPosition() + OneMinute, Duration));
-}
+void TgrabFile::AvanceHigh() { moveTo(frameTarget(FrameAfterSeconds(currentFrame(), 60, Rate))); }
 
 void TgrabFile::AvanceEnd() { moveTo(Duration); }
 
-void TgrabFile::ReculeLow() {
-  moveTo(std::max<int64_t>(m_dm.fg().GetCurrentPosition() - FrameDuration, 0));
-}
+void TgrabFile::ReculeLow() { moveTo(frameTarget(currentFrame() - 1)); }
 
-void TgrabFile::ReculeMedium() {
-  moveTo(std::max<int64_t>(m_dm.fg().GetCurrentPosition() - UnitsPerSecond, 0));
-}
+void TgrabFile::ReculeMedium() { moveTo(frameTarget(FrameAfterSeconds(currentFrame(), -1, Rate))); }
 
-void TgrabFile::ReculeHigh() {
-  moveTo(std::max<int64_t>(m_dm.fg().GetCurrentPosition() - OneMinute, 0));
-}
+void TgrabFile::ReculeHigh() { moveTo(frameTarget(FrameAfterSeconds(currentFrame(), -60, Rate))); }
 
 void TgrabFile::ReculeHome() { moveTo(0); }
 
@@ -228,16 +255,14 @@ TGrabFilePosition::TGrabFilePosition(TgrabFile* source, int64_t time) {
   Time = time;
 }
 
-int64_t TGrabFilePosition::frameDuration() const {
-  return Grab ? Grab->FrameDuration : DefaultFrameDuration;
-}
+FrameRate TGrabFilePosition::rate() const { return Grab ? Grab->Rate : FrameRate{}; }
 
 QString TGrabFilePosition::GetText() const {
-  return TimecodeText(TimeToTimecode(Time, frameDuration(), FileTimecodeOffset));
+  return TimecodeText(TimeToTimecode(Time, rate(), FileTimecodeOffset));
 }
 
 void TGrabFilePosition::SetText(const QString& text) {
-  Time = TimecodeToTime(ParseTimecodeText(text), frameDuration());
+  Time = TimecodeToTime(ParseTimecodeText(text), rate());
 }
 
 int64_t TGrabFilePosition::GetProgress() const { return TimeToProgress(Time, Duration); }

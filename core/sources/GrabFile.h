@@ -46,6 +46,8 @@ class TgrabFile : public TGrab {
  private:
   void codecCheck();
   void moveTo(int64_t target);
+  int64_t currentFrame();
+  int64_t frameTarget(int64_t frame) const;
   bool waitForFrame(const std::atomic<bool>& flag);
   bool sceneMove(bool next);
 
@@ -72,5 +74,5 @@ class TGrabFilePosition : public TGrabPosition {
   int64_t Duration = 0;
 
  private:
-  int64_t frameDuration() const;
+  FrameRate rate() const;
 };

@@ -32,6 +32,73 @@ int64_t TimecodeToTime(const TTimecode& code, int64_t frameDuration) {
   return seconds * UnitsPerSecond + int64_t(code.Frames) * frameDuration;
 }
 
+namespace {
+
+// Floor and ceiling of a / b for b > 0, on 128-bit products so that long media never overflow.
+int64_t floorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return int64_t(q);
+}
+
+int64_t ceilDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return int64_t(q);
+}
+
+// A rate that cannot be a rate counts as 25 fps.
+FrameRate usable(FrameRate rate) { return rate.num > 0 && rate.den > 0 ? rate : FrameRate{}; }
+
+}  // namespace
+
+int64_t FrameStartTime(int64_t frame, FrameRate rate) {
+  rate = usable(rate);
+  return floorDiv(__int128(frame) * rate.den * UnitsPerSecond, rate.num);
+}
+
+int64_t FrameAtTime(int64_t time, FrameRate rate, int64_t offset) {
+  rate = usable(rate);
+  return floorDiv(__int128(time + offset) * rate.num, __int128(rate.den) * UnitsPerSecond);
+}
+
+int64_t FirstFrameOfSecond(int64_t second, FrameRate rate) {
+  rate = usable(rate);
+  return ceilDiv(__int128(second) * rate.num, rate.den);
+}
+
+TTimecode FrameToTimecode(int64_t frame, FrameRate rate) {
+  rate = usable(rate);
+  const int64_t seconds = floorDiv(__int128(frame) * rate.den, rate.num);
+  TTimecode code;
+  code.Frames = uint8_t(frame - FirstFrameOfSecond(seconds, rate));
+  code.Seconds = uint8_t(seconds % 60);
+  const int64_t minutes = seconds / 60;
+  code.Minutes = uint8_t(minutes % 60);
+  code.Hours = int8_t(uint8_t(minutes / 60));
+  return code;
+}
+
+int64_t TimecodeToFrame(const TTimecode& code, FrameRate rate) {
+  const int64_t seconds = int64_t(code.Hours) * 3600 + int64_t(code.Minutes) * 60 + code.Seconds;
+  return FirstFrameOfSecond(seconds, rate) + code.Frames;
+}
+
+int64_t FrameAfterSeconds(int64_t frame, int64_t seconds, FrameRate rate) {
+  rate = usable(rate);
+  const int64_t second = floorDiv(__int128(frame) * rate.den, rate.num);
+  const int64_t frames = frame - FirstFrameOfSecond(second, rate);
+  return FirstFrameOfSecond(second + seconds, rate) + frames;
+}
+
+TTimecode TimeToTimecode(int64_t time, FrameRate rate, int64_t offset) {
+  return FrameToTimecode(FrameAtTime(time, rate, offset), rate);
+}
+
+int64_t TimecodeToTime(const TTimecode& code, FrameRate rate) {
+  return FrameStartTime(TimecodeToFrame(code, rate), rate);
+}
+
 QString TimecodeText(const TTimecode& code) {
   return QString::asprintf("%d:%.2d:%.2d:%.2d", int(code.Hours), int(code.Minutes),
                            int(code.Seconds), int(code.Frames));

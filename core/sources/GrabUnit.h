@@ -40,6 +40,33 @@ constexpr int64_t DiscTimecodeOffset = 0;
 
 TTimecode TimeToTimecode(int64_t time, int64_t frameDuration, int64_t offset);
 int64_t TimecodeToTime(const TTimecode& code, int64_t frameDuration);
+
+// A stream's exact frame rate: num frames every den seconds (30000/1001 for 29.97 fps). Frame n
+// starts at n x den / num s; no frame length rounded to whole units enters the arithmetic, so
+// nothing drifts however long the video.
+struct FrameRate {
+  int64_t num = 25;
+  int64_t den = 1;
+  bool operator==(const FrameRate&) const = default;
+};
+
+// Start of frame n in media time, rounded down to whole units.
+int64_t FrameStartTime(int64_t frame, FrameRate rate);
+// The frame that holds time + offset (offset: FileTimecodeOffset or DiscTimecodeOffset).
+int64_t FrameAtTime(int64_t time, FrameRate rate, int64_t offset);
+// The first frame that starts within whole second s: ceil(s x num / den).
+int64_t FirstFrameOfSecond(int64_t second, FrameRate rate);
+// Frame n as whole seconds S = floor(n x den / num) and frames n - FirstFrameOfSecond(S).
+TTimecode FrameToTimecode(int64_t frame, FrameRate rate);
+// The frame a timecode names: FirstFrameOfSecond(S) + frames; a frame count past the end of
+// that second carries on into the next ones.
+int64_t TimecodeToFrame(const TTimecode& code, FrameRate rate);
+// The frame `seconds` later (earlier when negative) with the same frame count in its second:
+// S:f becomes (S + seconds):f.
+int64_t FrameAfterSeconds(int64_t frame, int64_t seconds, FrameRate rate);
+// The same conversions as the ones above on the exact rate; at 25 fps they give the same results.
+TTimecode TimeToTimecode(int64_t time, FrameRate rate, int64_t offset);
+int64_t TimecodeToTime(const TTimecode& code, FrameRate rate);
 QString TimecodeText(const TTimecode& code);       // "%d:%.2d:%.2d:%.2d"
 TTimecode ParseTimecodeText(const QString& text);  // never fails; non-numbers count as 0
 
@@ -97,7 +124,10 @@ class TGrab {
   virtual bool AvanceTrack() { return false; }
   virtual bool ReculeTrack() { return false; }
 
+  // One frame's length, rounded up to whole units; the timecodes use FrameRate.
   int64_t FrameDuration = DefaultFrameDuration;
+  // The exact rate frames and timecodes count in (25 fps unless the stream says otherwise).
+  FrameRate Rate;
   int32_t Volume = 0;
   bool IsTape = false;
   QString Description;

@@ -6,3 +6,4 @@ std::atomic<bool> HasAudio{false};
 std::atomic<bool> SourceReady{false};
 std::atomic<bool> StopRequested{true};
 std::atomic<bool> ErrorPanelClosed{true};
+std::atomic<uint64_t> AbortCount{0};

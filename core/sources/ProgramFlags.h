@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 // Set by the frame-holding element for every frame; cleared by the wait that expects one.
 extern std::atomic<bool> RenderFrameArrived;
@@ -14,3 +15,6 @@ extern std::atomic<bool> SourceReady;
 extern std::atomic<bool> StopRequested;
 // The user acknowledged the error panel.
 extern std::atomic<bool> ErrorPanelClosed;
+// Counts the Abort command's requests (Escape, closing): a wait remembers the count when it starts
+// and ends when it changes, whatever the flags above say.
+extern std::atomic<uint64_t> AbortCount;

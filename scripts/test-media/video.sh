@@ -59,11 +59,27 @@ make_file frames25.mp4 ff -f lavfi -i "$(indexed_source 320 240 25 10)" -f lavfi
 make_file frames30.mp4 ff -f lavfi -i "$(indexed_source 320 240 30 10)" -f lavfi -i "$(sine 10)" \
   -map 0:v -map 1:a "${h264[@]}" -c:a aac -b:a 96k
 
+# --- one short clip per common frame rate, as phones and camcorders write them (H.264 in MP4,
+# a key frame every half second): rate<num>_<den>.mp4, 3 s each
+for rate in 24000/1001 25/1 30000/1001 30/1 50/1 60000/1001; do
+  make_file "rate${rate/\//_}.mp4" ff -f lavfi -i "$(indexed_source 160 120 "$rate" 3)" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 15 -bf 2 -x264-params scenecut=0
+done
+
+# A variable frame rate: 25 fps with a half-second gap after frame 9 (frame 10 at 0.88 s).
+make_file vfr_gap.mp4 ff -f lavfi -i "$(indexed_source 160 120 25 2)" \
+  -vf "setpts=if(gte(N\,10)\,PTS+0.5/TB\,PTS)" -fps_mode vfr \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 15 -bf 0
+
 # --- disc formats and other containers (the index band is there too, scaled to the picture)
 make_file vcd.mpg ff -f lavfi -i "$(indexed_source 352 288 25 5)" -f lavfi -i "$(sine 5)" \
   -map 0:v -map 1:a -target pal-vcd
 make_file svcd.mpg ff -f lavfi -i "$(indexed_source 480 576 25 5)" -f lavfi -i "$(sine 5)" \
   -map 0:v -map 1:a -target pal-svcd
+# An MPEG-2 program stream at the NTSC rate, 300 frames, B-frames: its clock references end
+# before its last frames.
+make_file ntsc.mpg ff -f lavfi -i "$(indexed_source 352 240 30000/1001 10.01)" -f lavfi -i "$(sine 10)" \
+  -map 0:v -map 1:a -frames:v 300 -c:v mpeg2video -q:v 4 -g 15 -bf 2 -c:a mp2 -b:a 128k -f vob
 make_file clip.wmv ff -f lavfi -i "$(indexed_source 320 240 25 5)" -f lavfi -i "$(sine 5)" \
   -map 0:v -map 1:a -c:v wmv2 -q:v 3 -c:a wmav2 -b:a 128k
 make_file sound_only.mp3 ff -f lavfi -i "$(sine 3)" -c:a libmp3lame -b:a 128k

@@ -127,16 +127,119 @@ TEST(GrabFileTest, FrameForwardWhilePausedIsAStepNotASeek) {
   EXPECT_EQ(file.dm.graph.position, 2 * Second + Frame);
 }
 
-TEST(GrabFileTest, StepsCountTheStreamsOwnFrames) {
-  FakeGraphModule dm;
-  dm.graph.duration = 10 * Second;
-  dm.graph.streamFrameDuration = 333'667;  // 29.97 frames per second
-  TgrabFile source("/videos/ntsc.mpg", dm);
-  ASSERT_EQ(source.Render(nullptr), RenderOk);
-  EXPECT_EQ(source.FrameDuration, 333'667);
-  dm.graph.position = 3 * 333'667;
-  source.ReculeLow();
-  EXPECT_EQ(dm.graph.position, 2 * 333'667);
+struct NtscStepCase {
+  const char* what;
+  const char* from;
+  void (TgrabFile::*step)();
+  const char* to;
+};
+
+// At 29.97 fps a whole second is never a frame start: steps go by frames and timecodes.
+TEST(GrabFileTest, StepsAtAnNtscRateLandOnTheFramesTheirTimecodesName) {
+  const NtscStepCase cases[] = {
+      {"frame back", "0:00:00:03", &TgrabFile::ReculeLow, "0:00:00:02"},
+      {"frame forward (a step)", "0:00:00:29", &TgrabFile::AvanceLow, "0:00:01:00"},
+      {"second forward", "0:00:00:00", &TgrabFile::AvanceMedium, "0:00:01:00"},
+      {"second forward to 40 s", "0:00:39:00", &TgrabFile::AvanceMedium, "0:00:40:00"},
+      {"second back", "0:00:40:00", &TgrabFile::ReculeMedium, "0:00:39:00"},
+      {"minute forward", "0:00:20:11", &TgrabFile::AvanceHigh, "0:01:20:11"},
+      {"minute back", "0:01:20:11", &TgrabFile::ReculeHigh, "0:00:20:11"},
+  };
+  for (const auto& c : cases) {
+    FakeGraphModule dm;
+    dm.graph.duration = 120 * Second;
+    dm.graph.rate = {30000, 1001};
+    dm.graph.streamFrameDuration = 333'667;
+    TgrabFile source("/videos/phone.mp4", dm);
+    ASSERT_EQ(source.Render(nullptr), RenderOk);
+    EXPECT_EQ(source.FrameDuration, 333'667) << "one frame's length, rounded up";
+    TGrabFilePosition position(&source, 0);
+    position.SetText(c.from);
+    source.SetPosition(position, false);
+    (source.*c.step)();
+    source.GetPosition(position);
+    EXPECT_EQ(position.GetText(), c.to) << c.what;
+    EXPECT_EQ(position.Time, TimecodeToTime(ParseTimecodeText(c.to), FrameRate{30000, 1001}))
+        << c.what << ": exactly the frame's start";
+  }
+}
+
+TEST(GrabFileTest, StepWhoseWaitOutlivesTheSourceTouchesNothing) {
+  struct Case {
+    const char* what;
+    bool destroy;  // else Escape
+  };
+  for (const Case c : {Case{"source destroyed", true}, Case{"Escape", false}}) {
+    LoadedFile file(10 * Second);
+    file.dm.graph.position = 2 * Second;
+    file.dm.graph.seeks.clear();
+    file.dm.graph.duringStep = [&] {
+      if (c.destroy)
+        file.source.reset();  // a dropped file, Empty or closing the window, inside the wait
+      else
+        ++AbortCount;
+    };
+    TgrabFile* raw = file.source.get();
+    raw->AvanceLow();
+    EXPECT_TRUE(file.dm.graph.seeks.empty()) << c.what << ": no move after the wait";
+    EXPECT_EQ(file.dm.graph.position, 2 * Second) << c.what;
+  }
+}
+
+TEST(GrabFileTest, GrabTakesThePositionOfTheFrameItCopies) {
+  LoadedFile file(10 * Second);
+  TGrabFilePosition position(file.source.get(), 0);
+  file.source->SetGrabPosition(&position);
+  file.dm.holder.held = Bitmap(64, 48);
+  file.dm.holder.heldTime = 3 * Second;  // the frame held
+  file.dm.graph.position = 4 * Second;   // where the pipeline already says it is
+  Bitmap grabbed;
+  file.source->GrabFrame(grabbed);
+  EXPECT_EQ(grabbed.Width(), 64);
+  EXPECT_EQ(position.Time, 3 * Second);
+  EXPECT_EQ(position.Duration, 10 * Second);
+}
+
+TEST(GrabFileTest, GrabWaitsForAMoveUnderWayUntilItArrivesOrEscape) {
+  struct Case {
+    const char* what;
+    bool escape;
+    int64_t expected;
+  };
+  for (const Case c :
+       {Case{"the frame arrives", false, 5 * Second}, Case{"Escape", true, 3 * Second}}) {
+    LoadedFile file(10 * Second);
+    TGrabFilePosition position(file.source.get(), 0);
+    file.source->SetGrabPosition(&position);
+    file.dm.holder.heldTime = 3 * Second;
+    file.dm.graph.moveUnderWay = true;
+    QTimer::singleShot(20, [&] {
+      if (c.escape) {
+        ++AbortCount;
+        WakeWaiters();
+        return;
+      }
+      file.dm.holder.heldTime = 5 * Second;
+      file.dm.graph.moveUnderWay = false;
+      RaiseFlag(SeekFrameArrived);
+    });
+    Bitmap grabbed;
+    file.source->GrabFrame(grabbed);
+    EXPECT_EQ(position.Time, c.expected) << c.what;
+  }
+}
+
+TEST(GrabFileTest, GrabWhoseWaitOutlivesTheSourceReturnsAtOnce) {
+  LoadedFile file(10 * Second);
+  file.dm.graph.moveUnderWay = true;
+  QTimer::singleShot(0, [&] {
+    file.source.reset();
+    WakeWaiters();
+  });
+  Bitmap grabbed;
+  file.source->GrabFrame(grabbed);
+  EXPECT_EQ(file.source, nullptr);
+  EXPECT_TRUE(grabbed.IsEmpty());
 }
 
 TEST(GrabFileTest, SetPositionWithWaitPausesWaitsAndResumesPlaying) {

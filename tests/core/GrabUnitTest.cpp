@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "core/formats/Bitmap.h"
 #include "core/settings/PSFunctions.h"
 #include "core/sources/GrabUnit.h"
@@ -70,6 +73,108 @@ TEST(TimecodeTest, RoundTripOnEveryFrameStartOfAMinute) {
     const TTimecode code = TimeToTimecode(t, DefaultFrameDuration, FileTimecodeOffset);
     ASSERT_EQ(TimecodeToTime(code, DefaultFrameDuration), t);
     ASSERT_EQ(TimecodeToTime(ParseTimecodeText(TimecodeText(code)), DefaultFrameDuration), t);
+  }
+}
+
+// The rates of camcorders, phones, film and television.
+const FrameRate Rates[] = {{24000, 1001}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}};
+
+std::string rateName(FrameRate rate) {
+  return std::to_string(rate.num) + "/" + std::to_string(rate.den);
+}
+
+TEST(ExactRateTimecodeTest, EveryFrameOfTheFirstTenMinutesAndAroundAnHourRoundTrips) {
+  for (const FrameRate rate : Rates) {
+    SCOPED_TRACE(rateName(rate));
+    const int64_t perTenMinutes = FirstFrameOfSecond(600, rate);
+    const int64_t hour = FirstFrameOfSecond(3600, rate);
+    for (const auto& [from, to] :
+         {std::pair{int64_t(0), perTenMinutes}, {hour - 200, hour + 200}}) {
+      TTimecode previous = FrameToTimecode(from - 1, rate);
+      for (int64_t n = from; n < to; ++n) {
+        const TTimecode code = FrameToTimecode(n, rate);
+        const QString text = TimecodeText(code);
+        ASSERT_EQ(TimecodeToFrame(ParseTimecodeText(text), rate), n) << text.toStdString();
+        // The start of the frame (as positions give it, rounded down) shows that frame's text.
+        const int64_t start = FrameStartTime(n, rate);
+        ASSERT_EQ(TimeToTimecode(start, rate, FileTimecodeOffset), code) << n;
+        ASSERT_EQ(TimecodeToTime(code, rate), start) << n;
+        // Distinct frames, distinct texts: the count runs 0, 1, ... within each second.
+        const bool nextInSecond =
+            code.Seconds == previous.Seconds && code.Frames == previous.Frames + 1;
+        ASSERT_TRUE(nextInSecond || code.Frames == 0) << text.toStdString();
+        previous = code;
+      }
+    }
+  }
+}
+
+struct NamedFrameCase {
+  FrameRate rate;
+  const char* text;
+  int64_t frame;
+};
+
+TEST(ExactRateTimecodeTest, WholeSecondsNameTheFirstFrameThatStartsInThem) {
+  const NamedFrameCase cases[] = {
+      {{30000, 1001}, "0:00:01:00", 30},  // 1.001 s; frame 29 starts at 0.968 s
+      {{30000, 1001}, "0:00:00:29", 29},
+      {{30000, 1001}, "0:00:40:00", 1199},  // 39.9666 s holds frame 1198
+      {{30000, 1001}, "0:00:33:28", 1018},  // second 33 holds only 29 frames
+      {{30000, 1001}, "0:00:33:29", 1019},  // a count past its second carries on
+      {{30000, 1001}, "0:00:34:00", 1019},
+      {{30000, 1001}, "1:00:00:00", 107893},
+      {{24000, 1001}, "0:00:01:00", 24},
+      {{60000, 1001}, "0:00:01:00", 60},
+      {{25, 1}, "0:00:00:90", 90},
+      {{25, 1}, "0:01:05:12", 1637},
+      {{50, 1}, "0:00:02:49", 149},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rateName(c.rate) + " " + c.text);
+    EXPECT_EQ(TimecodeToFrame(ParseTimecodeText(c.text), c.rate), c.frame);
+    EXPECT_EQ(
+        FrameAtTime(TimecodeToTime(ParseTimecodeText(c.text), c.rate), c.rate, FileTimecodeOffset),
+        c.frame);
+  }
+}
+
+TEST(ExactRateTimecodeTest, At25FramesPerSecondTheExactArithmeticIsTheOldOne) {
+  const FrameRate pal{25, 1};
+  for (int64_t t = -1000; t < 130 * UnitsPerSecond; t += 99'991) {
+    ASSERT_EQ(TimeToTimecode(t + 1000, pal, FileTimecodeOffset),
+              TimeToTimecode(t + 1000, DefaultFrameDuration, FileTimecodeOffset))
+        << t;
+  }
+  for (const char* text : {"0:10:00:00", "1:2:3:4", "5", "90", "1:30", "", "0:61:00:00"})
+    EXPECT_EQ(TimecodeToTime(ParseTimecodeText(text), pal),
+              TimecodeToTime(ParseTimecodeText(text), DefaultFrameDuration))
+        << text;
+}
+
+struct SecondsStepCase {
+  FrameRate rate;
+  const char* from;
+  int64_t seconds;
+  const char* to;
+};
+
+TEST(ExactRateTimecodeTest, SecondsStepsKeepTheFrameCountOfTheSecond) {
+  const SecondsStepCase cases[] = {
+      {{30000, 1001}, "0:00:00:00", 1, "0:00:01:00"},
+      {{30000, 1001}, "0:00:39:00", 1, "0:00:40:00"},
+      {{30000, 1001}, "0:00:40:17", -1, "0:00:39:17"},
+      {{30000, 1001}, "0:00:32:29", 1, "0:00:34:00"},  // second 33 has no frame 29
+      {{30000, 1001}, "0:00:10:05", 60, "0:01:10:05"},
+      {{30000, 1001}, "0:01:10:05", -60, "0:00:10:05"},
+      {{24000, 1001}, "0:00:05:23", 1, "0:00:06:23"},
+      {{25, 1}, "0:00:07:24", 1, "0:00:08:24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rateName(c.rate) + " " + c.from);
+    const int64_t from = TimecodeToFrame(ParseTimecodeText(c.from), c.rate);
+    EXPECT_EQ(TimecodeText(FrameToTimecode(FrameAfterSeconds(from, c.seconds, c.rate), c.rate)),
+              c.to);
   }
 }
 

@@ -50,11 +50,24 @@ std::vector<Bitmap> decodeFrames(const QString& path, const ClipCase& clip,
 
 TEST(FixtureFrameIndexTest, EveryClipReadsBackItsFrameIndexAfterDecoding) {
   const ClipCase clips[] = {
-      {"frames25.avi", 320, 240, 250}, {"frames25_silent.avi", 320, 240, 100},
-      {"frames25.mp4", 320, 240, 250}, {"frames30.mp4", 320, 240, 300},
-      {"vcd.mpg", 352, 288, 125},      {"svcd.mpg", 480, 576, 125},
-      {"clip.wmv", 320, 240, 125},     {"audio_first.avi", 320, 240, 50},
-      {"two_video.avi", 320, 240, 50}, {"two_video.mkv", 320, 240, 50},
+      {"frames25.avi", 320, 240, 250},
+      {"frames25_silent.avi", 320, 240, 100},
+      {"frames25.mp4", 320, 240, 250},
+      {"frames30.mp4", 320, 240, 300},
+      {"vcd.mpg", 352, 288, 125},
+      {"svcd.mpg", 480, 576, 125},
+      {"clip.wmv", 320, 240, 125},
+      {"audio_first.avi", 320, 240, 50},
+      {"two_video.avi", 320, 240, 50},
+      {"two_video.mkv", 320, 240, 50},
+      {"ntsc.mpg", 352, 240, 300},
+      {"rate24000_1001.mp4", 160, 120, 72},
+      {"rate25_1.mp4", 160, 120, 75},
+      {"rate30000_1001.mp4", 160, 120, 90},
+      {"rate30_1.mp4", 160, 120, 90},
+      {"rate50_1.mp4", 160, 120, 150},
+      {"rate60000_1001.mp4", 160, 120, 180},
+      {"vfr_gap.mp4", 160, 120, 50},
   };
   for (const auto& clip : clips) {
     SCOPED_TRACE(clip.name);

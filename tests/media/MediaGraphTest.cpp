@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include <QTimer>
+
 #include "core/graph/VideoWindow.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
@@ -187,6 +189,22 @@ TEST_F(MediaGraphTest, PausedPictureThatRunsOutOfVideoReportsTheEnd) {
   EXPECT_TRUE(WaitUntil([&] { return complete; }, FrameWaitMs));
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 99);
   EXPECT_FALSE(fg.StepForward());
+}
+
+// A step that waits for a preroll runs the window's events: a file loaded meanwhile must never
+// receive the step computed for the one before.
+TEST_F(MediaGraphTest, StepWaitingForAPrerollNeverReachesTheNextMedium) {
+  ASSERT_EQ(load(dm, media("frames25.avi")), RenderOk);
+  fg.Stop();
+  fg.Pause();  // prerolls again: a step now waits for it
+  uint8_t next = RenderUnexpectedFailure;
+  QTimer::singleShot(0, [&] { next = load(dm, media("frames25_silent.avi")); });
+  fg.StepForward();
+  ASSERT_TRUE(WaitUntil([&] { return next != RenderUnexpectedFailure; }, FrameWaitMs));
+  ASSERT_EQ(next, RenderOk);
+  settle(300);
+  EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 0);
+  EXPECT_EQ(fg.GetCurrentPosition(), 0);
 }
 
 TEST_F(MediaGraphTest, StatesMapToStoppedPausedRunningAndEmpty) {

@@ -35,9 +35,18 @@ void FakeMediaGraph::SetPositions(int64_t current) {
 }
 
 bool FakeMediaGraph::StepForward() {
-  if (state != GraphState::Paused || position + streamFrameDuration >= duration) return false;
+  if (state != GraphState::Paused) return false;
+  const int64_t next = FrameStartTime(FrameAtTime(position, rate, FileTimecodeOffset) + 1, rate);
+  if (next >= duration) return false;
+  if (duringStep) {
+    // The real step runs the window's events while it waits: whatever ends it says so.
+    const uint64_t abort = AbortCount.load();
+    const int clearsBefore = clears;
+    duringStep();
+    if (AbortCount.load() != abort || clears != clearsBefore) return false;
+  }
   ++steps;
-  position += streamFrameDuration;
+  position = next;
   deliverFrameLater();
   return true;
 }

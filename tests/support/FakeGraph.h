@@ -2,6 +2,7 @@
 // test sets and reads, so the logic of the sources can be checked exactly and fast.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/formats/Bitmap.h"
@@ -31,7 +32,10 @@ class FakeMediaGraph : public MediaGraph {
   int64_t GetCurrentPosition() override { return toFormat(position); }
   void SetPositions(int64_t current) override;
   int64_t GetStreamFrameDuration() override { return streamFrameDuration; }
+  FrameRate GetStreamFrameRate() override { return rate; }
   bool StepForward() override;
+  bool MoveUnderWay() override { return moveUnderWay; }
+  int64_t PositionOfStreamTime(int64_t streamTime) override { return streamTime + origin; }
   void AttachVideoWindow(VideoWindow* w) override { window = w; }
   void DetachVideoWindow() override { window = nullptr; }
   VideoWindow* AttachedVideoWindow() const override { return window; }
@@ -47,6 +51,11 @@ class FakeMediaGraph : public MediaGraph {
   int64_t duration = 0;
   int64_t position = 0;
   int64_t streamFrameDuration = 400'000;
+  FrameRate rate{25, 1};
+  bool moveUnderWay = false;
+  int64_t origin = 0;  // added to a held frame's stream time to give its position
+  // Run when StepForward waits (as the real one may for a preroll), before it steps.
+  std::function<void()> duringStep;
   int volume = 0;
   int clears = 0;
   int steps = 0;
@@ -58,9 +67,14 @@ class FakeMediaGraph : public MediaGraph {
 class FakeFrameHolder : public FrameHolder {
  public:
   void CopyHeldFrame(Bitmap& destination) override { destination = held; }
+  int64_t CopyHeldFrameTimed(Bitmap& destination) override {
+    destination = held;
+    return heldTime;
+  }
   void SetVerticalFlip(bool f) override { flip = f; }
   bool VerticalFlip() const override { return flip; }
   Bitmap held;
+  int64_t heldTime = -1;
   bool flip = false;
 };
 

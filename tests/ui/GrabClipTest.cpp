@@ -94,4 +94,29 @@ TEST_F(GrabClipTest, GrabSavesTheFrameAsJpeg) {
   EXPECT_EQ(ReadFrameIndex(decoded), 3);
 }
 
+Bitmap savedPicture(const QString& file) {
+  const QImage rgb = QImage(file).convertToFormat(QImage::Format_BGR888);
+  Bitmap decoded(rgb.width(), rgb.height(), Bitmap::Format::BGR24);
+  for (int y = 0; y < rgb.height(); ++y)
+    std::memcpy(decoded.MutableRow(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
+  return decoded;
+}
+
+// Steps back on long-GOP H.264 take a while to decode back to their frame: a grab right after
+// quick steps must save the frame moved to, under that frame's own timecode.
+TEST_F(GrabClipTest, GrabRightAfterQuickStepsBackSavesTheFrameItsNameSays) {
+  TGrabForm& window = loadClip("frames25.mp4");  // one key frame in 10 s
+  window.AjouterTimecodeActionExecute();
+  goToFrame(window, 240);
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) QTest::qWait(150);
+    window.ReculeLowActionExecute();
+  }
+  window.GrabActionExecute();  // the last step's frame is still being decoded
+  const QString file = path("Pictures/frames25_0.00.09.12.bmp");  // frame 237
+  ASSERT_TRUE(QFileInfo::exists(file)) << window.PictureFileName.toStdString();
+  EXPECT_EQ(ReadFrameIndex(savedPicture(file)), 237);
+  EXPECT_EQ(window.SnapLab->text(), "0:00:09:12");
+}
+
 }  // namespace

@@ -215,6 +215,7 @@ void TGrabForm::FormShow() {
 void TGrabForm::AbortActionExecute() {
   if (IsFullscreen()) FullscreenAction->Execute();
   CloseError();
+  ++AbortCount;  // ends the waits that no flag reaches (a step, a load's decision, a grab)
   RaiseFlag(StopRequested);
   RaiseFlag(RenderFrameArrived);
   RaiseFlag(SeekFrameArrived);

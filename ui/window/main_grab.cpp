@@ -113,7 +113,11 @@ void TGrabForm::ApplyAspectRatio() {
   int h = 0;
   // The plain source stands for an empty window: it has no frame to give.
   if (typeid(*CurrentSource) != typeid(TGrab)) {
+    // The grab may wait for a frame still on its way; the window may close, or another source
+    // be loaded, meanwhile.
+    const uint64_t source = m_sourceSerial;
     CurrentSource->GrabFrame(*FrameBitmap);
+    if (isTornDown() || source != m_sourceSerial) return;
     w = std::max(0, FrameBitmap->Width());
     h = std::max(0, FrameBitmap->Height());
   }
@@ -158,7 +162,9 @@ void TGrabForm::ApplyAspectRatio() {
 void TGrabForm::SnapPicture() {
   if (isTornDown()) return;
   UpdateNextName();
+  const uint64_t source = m_sourceSerial;
   ApplyAspectRatio();
+  if (isTornDown() || source != m_sourceSerial) return;  // see ApplyAspectRatio
   if (Prefs.DeinterlacePictures) {
     Deinterlace(*FrameBitmap, *DeinterlacedBitmap);
     *FrameBitmap = *DeinterlacedBitmap;
