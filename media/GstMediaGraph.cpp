@@ -14,6 +14,7 @@
 #include "core/sources/ProgramFlags.h"
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
+#include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
 
 namespace {
@@ -191,18 +192,23 @@ void GstMediaGraph::Clear() {
 
 bool GstMediaGraph::RenderFile(const QString& path) {
   Clear();
-  const QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) return false;
-
-  GErrorPtr error;
-  GCharPtr uri(
-      gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
-  if (!uri.get()[0]) return false;
+  QByteArray uri;
+  if (IsDiscTrackLocation(path)) {
+    uri = path.toUtf8();  // a disc track, read by the disc track element
+  } else {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) return false;
+    GErrorPtr error;
+    GCharPtr fileUri(
+        gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
+    uri = fileUri.get();
+  }
+  if (uri.isEmpty()) return false;
 
   GstElement* decoder = makeElement("uridecodebin", "source");
   if (!decoder) return false;
   // Streams without a decoder are not exposed; they are counted in unknown-type instead.
-  g_object_set(decoder, "uri", uri.get(), "expose-all-streams", FALSE, nullptr);
+  g_object_set(decoder, "uri", uri.constData(), "expose-all-streams", FALSE, nullptr);
   g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstMediaGraph::onPadAdded), this);
   g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&GstMediaGraph::onNoMorePads), this);
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);
