@@ -85,8 +85,12 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
   }
   if (handles->cdio) {
     iso9660_pvd_t pvd;
-    if (!iso9660_fs_read_pvd(handles->cdio, &pvd)) return nullptr;
+    if (!iso9660_fs_read_pvd(handles->cdio, &pvd)) {
+      qCDebug(lcDisc) << "no ISO 9660 volume on" << name;
+      return nullptr;
+    }
   } else if (!handles->iso) {
+    qCDebug(lcDisc) << "no readable disc at" << name;
     return nullptr;
   }
   return std::unique_ptr<DiscAccess>(new DiscAccess(std::move(handles)));
@@ -152,17 +156,25 @@ std::optional<DiscExtent> DiscAccess::FindFile(const QString& folder, const QStr
 
 bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const {
   if (count == 0) return true;
+  const auto failed = [lsn, count] {
+    qCDebug(lcDisc) << "sectors" << lsn << "to" << lsn + count - 1 << "do not read";
+    return false;
+  };
   if (m_handles->iso) {
     const long wanted = long(count) * long(DataSectorBytes);
-    return iso9660_iso_seek_read(m_handles->iso, destination, lsn, count) == wanted;
+    if (iso9660_iso_seek_read(m_handles->iso, destination, lsn, count) != wanted) return failed();
+    return true;
   }
-  if (!form2)
-    return cdio_read_data_sectors(m_handles->cdio, destination, lsn, DataSectorBytes, count) ==
-           DRIVER_OP_SUCCESS;
+  if (!form2) {
+    if (cdio_read_data_sectors(m_handles->cdio, destination, lsn, DataSectorBytes, count) !=
+        DRIVER_OP_SUCCESS)
+      return failed();
+    return true;
+  }
   // Form 2 sectors come with their 8-byte subheader in front and 4 spare bytes behind.
   std::vector<uint8_t> raw(size_t(count) * M2RAW_SECTOR_SIZE);
   if (cdio_read_mode2_sectors(m_handles->cdio, raw.data(), lsn, true, count) != DRIVER_OP_SUCCESS)
-    return false;
+    return failed();
   for (uint32_t i = 0; i < count; ++i)
     std::memcpy(destination + size_t(i) * Form2SectorBytes,
                 raw.data() + size_t(i) * M2RAW_SECTOR_SIZE + CDIO_CD_SUBHEADER_SIZE,

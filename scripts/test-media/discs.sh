@@ -84,8 +84,8 @@ if [[ ! -e "$discs/both/both.iso" ]]; then
 fi
 
 if [[ ! -e "$discs/broken/broken.iso" ]]; then
-  # The folders sit at the start of the image, the tracks after them: cut in the first track.
-  size=$(stat -c %s "$discs/dvd/dvd.iso")
-  head -c $((size / 8)) "$discs/dvd/dvd.iso" >"$work/broken.iso"
+  # The volume descriptors and folders fill the first few dozen sectors, the files follow them:
+  # 64 sectors keep every folder and none of the tracks.
+  head -c $((64 * 2048)) "$discs/dvd/dvd.iso" >"$work/broken.iso"
   mv -f "$work/broken.iso" "$discs/broken/broken.iso"
 fi
