@@ -109,7 +109,7 @@ TEST_F(DiscSourceTest, TypedTimecodeChangesTrackAndLandsOnItsFrame) {
   const Case cases[] = {
       {"vcd/vcd.cue", "(S)VCD %1: VCDTEST - (2 tracks)", "0:00:02:13 (Track 02)", 2, 63},
       {"svcd/svcd.cue", "SVCD %1: SVCDTEST - (1 track)", "0:00:01:07 (Track 01)", 1, 32},
-      {"dvd/dvd.iso", "DVD %1: DVDTEST - (3 tracks)", "0:00:01:13 (Track 03)", 3, 38},
+      {"dvd/dvd.iso", "DVD %1: DVDTEST - (3 tracks)", "0:00:00:20 (Track 03)", 3, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);

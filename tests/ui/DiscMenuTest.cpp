@@ -109,6 +109,24 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
 }
 
+TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
+  w.CDMenuPopup();
+  clickDisc(discs("dvd"));
+  typeTimecode("0:00:00:20 (Track 03)");
+  ASSERT_TRUE(waitForDiscFrame(20));
+  w.SnapPicture();
+  EXPECT_EQ(w.SnapLab->text(), "0:00:00:20 (Track 03)");
+  w.ReculeHomeActionExecute();
+  w.ReculetrackActionExecute();
+  w.ReculetrackActionExecute();
+  ASSERT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  w.ImageClick();
+  EXPECT_EQ(heldFrameIndex(), 20);
+  w.Timer1Timer();  // the click itself does not refresh the display
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:20 (Track 03)");
+}
+
 TEST_F(DiscMenuTest, UnreadableTrackIsReportedAsTheDiskAndEmptiesTheWindow) {
   TGrabForm& w = makeDiscForm({discs("broken")});
   bool reported = false;
