@@ -15,6 +15,7 @@
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
 #include "media/MediaLog.h"
+#include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
 
 namespace {
@@ -197,22 +198,26 @@ void GstMediaGraph::Clear() {
 
 bool GstMediaGraph::RenderFile(const QString& path) {
   Clear();
-  const QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) return false;
-
-  GErrorPtr error;
-  GCharPtr uri(
-      gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
-  if (!uri.get()[0]) {
-    qCInfo(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
-    return false;
+  QByteArray uri;
+  if (IsDiscTrackLocation(path)) {
+    uri = path.toUtf8();  // a disc track, read by the disc track element
+  } else {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) return false;
+    GErrorPtr error;
+    GCharPtr fileUri(
+        gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), error.out()));
+    uri = fileUri.get();
+    if (uri.isEmpty())
+      qCInfo(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
   }
+  if (uri.isEmpty()) return false;
 
   GstRef<GstElement> decoderRef = makeElement("uridecodebin", "source");
   GstElement* decoder = decoderRef.get();
   if (!decoder) return false;
   // Streams without a decoder are not exposed; they are counted in unknown-type instead.
-  g_object_set(decoder, "uri", uri.get(), "expose-all-streams", FALSE, nullptr);
+  g_object_set(decoder, "uri", uri.constData(), "expose-all-streams", FALSE, nullptr);
   g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstMediaGraph::onPadAdded), this);
   g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&GstMediaGraph::onNoMorePads), this);
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);

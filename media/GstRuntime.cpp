@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
 
 void EnsureGstInitialised() {
@@ -11,6 +12,7 @@ void EnsureGstInitialised() {
   std::call_once(once, [] {
     gst_init(nullptr, nullptr);
     RegisterSuperposerElement();
+    RegisterDiscSourceElement();
   });
 }
 

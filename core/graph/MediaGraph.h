@@ -24,7 +24,8 @@ class MediaGraph {
   // Stops and removes everything the pipeline holds for the previous media; the pipeline itself
   // stays usable.
   virtual void Clear() = 0;
-  // Opens and decodes `path` up to its decoded streams. False when it cannot be rendered at all
+  // Opens and decodes `path` (a file, or a disc track's location from its DiscVolume) up to its
+  // decoded streams. False when it cannot be rendered at all
   // (missing, a folder, not media, no decoder for any stream). Nothing reaches a sink before the
   // graph module has linked the streams.
   virtual bool RenderFile(const QString& path) = 0;

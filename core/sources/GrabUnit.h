@@ -90,6 +90,9 @@ class TGrabPosition {
   virtual int64_t PlayTime() const { return 0; }
   virtual void SetPlayTime(int64_t time) {}
   virtual int64_t PlayDuration() const { return 0; }
+  // The disc track the time is in (1-based); 0 for a source without tracks.
+  virtual int32_t PlayTrack() const { return 0; }
+  virtual void SetPlayTrack(int32_t track) {}
 
   TGrab* Grab = nullptr;  // not owned
 };

@@ -300,6 +300,9 @@ inline const QString NavStop = QStringLiteral("Stop");
 inline const QString PrefixFile = QStringLiteral("the file ");
 inline const QString PrefixDisc = QStringLiteral("the disk ");
 inline const QString PrefixCapture = QStringLiteral("the capture source ");
+// The disc menu and the disc position's track.
+inline const QString NoDiscAvailable = QStringLiteral("[No SVCD nor VCD available]");
+inline const QString TrackWord = QStringLiteral("Track");
 inline const QString LoadErrorUnknown = QStringLiteral("An unknown error occured.");
 inline const QString LoadErrorCannotOpen = QStringLiteral(
     "The filters (or codecs) available on your computer can read %s but cannot open it in %s.");

@@ -58,7 +58,8 @@ void TGrabForm::UpdateIntervallo() {
   const IntervalloRunKind kind = intervalloRunKind();
   if (kind == IntervalloRunKind::File || kind == IntervalloRunKind::Disc) {
     CurrentSource->GetPosition(*CurrentPosition);
-    m_intervallo.FixRun(CurrentPosition->PlayTime(), CurrentPosition->PlayDuration());
+    m_intervallo.FixRun(CurrentPosition->PlayTime(), CurrentPosition->PlayDuration(),
+                        CurrentPosition->PlayTrack());
     panel->chronolab->setText(QString::number(m_intervallo.PicturesToTake));
     panel->chronolab->show();
   }
@@ -124,6 +125,9 @@ void TGrabForm::runIntervalloOverFile() {
   for (int64_t k = 0; k < m_intervallo.PicturesToTake; ++k) {
     if (StopRequested) break;
     CurrentPosition->SetPlayTime(m_intervallo.RunTime(k));
+    // A disc run stays on the track it started on (the position may hold another meanwhile).
+    if (intervalloRunKind() == IntervalloRunKind::Disc)
+      CurrentPosition->SetPlayTrack(m_intervallo.RunTrack);
     CurrentSource->SetPosition(*CurrentPosition, true);
     if (!sameSource()) break;
     Timer1Timer();

@@ -24,6 +24,7 @@ void TGrabForm::buildWindowCommands() {
   bindCommandHandlers();
   connectNavigationControls();
   connectLoadControls();
+  connectDiscMenu();
   if (m_options)
     connect(m_options, &TOptionsFrame::sortShortcutsChanged, this, &TGrabForm::BuildShortcutList);
 }

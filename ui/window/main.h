@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/devices/DiscDrive.h"
 #include "core/formats/Bitmap.h"
 #include "core/settings/IntervalloLogic.h"
 #include "core/settings/PrefsStore.h"
@@ -68,6 +69,14 @@ class TGrabForm : public QWidget {
   }
   Dialogs* dialogs() const { return m_dialogs; }
   ShellServices* shell() const { return m_shell; }
+
+  // The drives and images the disc menu lists; the program's own (drives and
+  // PICTOREL_DISC_IMAGES) unless one is given. Not owned when given.
+  void SetDiscDrives(DiscDrives* drives) { m_discDrives = drives; }
+  // Disc menu and loader (main_disc.cpp).
+  void OuvrirCDActionExecute();
+  void CDMenuPopup();
+  void CDclick(const QString& drive);
 
   // Empty command: the plain source, which stands for an empty window.
   void ViderActionExecute();
@@ -477,6 +486,11 @@ class TGrabForm : public QWidget {
   void bindCommandHandlers();
   void buildNavigationBars();  // main_nav.cpp
   void connectNavigationControls();
+  void connectDiscMenu();  // main_disc.cpp
+  DiscDrives& discDrives();
+  std::unique_ptr<DiscDrives> m_ownDiscDrives;
+  DiscDrives* m_discDrives = nullptr;
+  bool m_discLoading = false;
   void runStartupChecks();  // main_load.cpp
   void registerDropTarget();
   void connectLoadControls();

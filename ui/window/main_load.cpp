@@ -236,8 +236,9 @@ void TGrabForm::ResetPicturePanel() {
   labsnapname->setPalette(face);
   srtlab->hide();
   scnLab->hide();
-  // Discs, once they load, return to a picture's frame the same way.
-  const bool seekable = dynamic_cast<TgrabFile*>(CurrentSource.get()) != nullptr;
+  // Discs return to a picture's frame the same way as files.
+  const bool seekable =
+      CurrentSource->Kind() == SourceKind::File || CurrentSource->Kind() == SourceKind::Disc;
   setHint(Image, seekable ? restext::ImageClickHint : QString());
   // The intervalometer's panel is closed here once it exists.
   cbMuteVideo->setEnabled(HasAudio.load());

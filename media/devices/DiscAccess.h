@@ -1,0 +1,55 @@
+// Reading a video disc without mounting it: BIN/CUE images and CDs through libcdio (whose
+// sectors may be CD-ROM XA Mode 2 Form 2, which a mounted file system does not deliver whole),
+// ".iso" images and DVDs through libiso9660 (a DVD's block device reads like an image file).
+// One object holds one open handle; it is used from one thread at a time.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/devices/DiscDrive.h"
+
+// User data bytes of one sector.
+constexpr uint32_t DataSectorBytes = 2048;   // Mode 1, Mode 2 Form 1, DVD
+constexpr uint32_t Form2SectorBytes = 2324;  // Mode 2 Form 2 (VCD and SVCD tracks)
+
+// Where a file of the disc lies.
+struct DiscExtent {
+  uint32_t lsn = 0;      // first sector
+  uint32_t sectors = 0;  // sectors it spans
+  bool form2 = false;    // Mode 2 Form 2 sectors (2,324 bytes of user data each)
+  uint64_t bytes() const {
+    return uint64_t(sectors) * (form2 ? Form2SectorBytes : DataSectorBytes);
+  }
+};
+
+class DiscAccess {
+ public:
+  // The disc at `name` (a ".cue" or ".iso" image, or a drive's device path); null when there is
+  // no readable ISO 9660 volume there.
+  static std::unique_ptr<DiscAccess> Open(const QString& name);
+  ~DiscAccess();
+  DiscAccess(const DiscAccess&) = delete;
+  DiscAccess& operator=(const DiscAccess&) = delete;
+
+  QString VolumeLabel() const;
+  // A folder from the root ("" for the root itself), found without regard to case.
+  std::vector<DiscEntry> ReadFolder(const QString& folder) const;
+  // The file `name` of `folder`, both found without regard to case and version suffix.
+  std::optional<DiscExtent> FindFile(const QString& folder, const QString& name) const;
+  // Reads the user data of `count` sectors from `lsn` into `destination` (count x 2,048 or
+  // count x 2,324 bytes). False when any of them does not read.
+  bool ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const;
+
+ private:
+  struct Handles;
+  explicit DiscAccess(std::unique_ptr<Handles> handles);
+  struct RawEntry;
+  std::vector<RawEntry> readRaw(const QString& path) const;
+  std::optional<QString> folderPath(const QString& folder) const;
+
+  std::unique_ptr<Handles> m_handles;
+};

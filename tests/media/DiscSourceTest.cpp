@@ -1,0 +1,177 @@
+// Disc images read without mounting (BIN/CUE through libcdio, .iso through libiso9660) and their
+// tracks played through the real pipeline by the disc track element: frame-exact like files.
+#include <gtest/gtest.h>
+
+#include "core/formats/Bitmap.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/sources/grabCD.h"
+#include "media/devices/CdioDrives.h"
+#include "media/devices/DiscAccess.h"
+#include "media/graph.h"
+#include "tests/support/FrameIndex.h"
+#include "tests/support/TestMedia.h"
+
+namespace {
+
+QString image(const char* name) { return TestMedia(QStringLiteral("discs/") + name); }
+
+TEST(DiscAccessTest, ImagesReadWithTheirLabelsFoldersAndSectorKinds) {
+  struct Case {
+    const char* image;
+    const char* label;
+    const char* folder;
+    QStringList files;
+    bool form2;
+  };
+  const Case cases[] = {
+      {"vcd/vcd.cue", "VCDTEST", "mpegav", {"AVSEQ01.DAT", "AVSEQ02.DAT"}, true},
+      {"svcd/svcd.cue", "SVCDTEST", "MPEG2", {"AVSEQ01.MPG"}, true},
+      {"dvd/dvd.iso",
+       "DVDTEST",
+       "video_ts",
+       {"VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB", "VTS_02_1.VOB"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const auto disc = DiscAccess::Open(image(c.image));
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->VolumeLabel(), c.label);
+    QStringList files;
+    for (const DiscEntry& entry : disc->ReadFolder(c.folder))
+      if (!entry.isFolder) files << entry.name;
+    EXPECT_EQ(files, c.files);
+    const auto extent = disc->FindFile(c.folder, c.files.last().toLower() + ";1");
+    EXPECT_FALSE(extent.has_value()) << "a version suffix is not part of the name asked";
+    const auto track = disc->FindFile(c.folder, c.files.last().toLower());
+    ASSERT_TRUE(track.has_value());
+    EXPECT_EQ(track->form2, c.form2);
+    EXPECT_GT(track->sectors, 0u);
+    // A program stream's first pack header, after the empty sectors a VCD track starts with.
+    const uint32_t count = std::min<uint32_t>(track->sectors, 40);
+    QByteArray data(int(count * (track->form2 ? Form2SectorBytes : DataSectorBytes)), '\0');
+    ASSERT_TRUE(disc->ReadSectors(track->lsn, count, track->form2,
+                                  reinterpret_cast<uint8_t*>(data.data())));
+    const qsizetype pack = data.indexOf(QByteArray("\x00\x00\x01\xBA", 4));
+    ASSERT_GE(pack, 0);
+    EXPECT_EQ(data.left(pack).count('\0'), pack) << "only padding before it";
+  }
+  EXPECT_EQ(DiscAccess::Open(TestMedia("frames25.avi")), nullptr) << "not a disc";
+  EXPECT_EQ(DiscAccess::Open(image("missing.cue")), nullptr);
+}
+
+TEST(DiscAccessTest, DrivesListImagesOfTheFoldersInNameOrder) {
+  CdioDrives drives({image("vcd"), image("dvd"), image("empty"), image("nowhere")}, false);
+  EXPECT_EQ(drives.DriveNames(), (QStringList{image("vcd/vcd.cue"), image("dvd/dvd.iso")}));
+  EXPECT_NE(drives.Open(image("vcd/vcd.cue")), nullptr);
+}
+
+class DiscSourceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dm = new Tdm; }
+  static void TearDownTestSuite() {
+    delete dm;
+    dm = nullptr;
+  }
+
+  uint8_t load(const char* name) {
+    source.reset();
+    position = TGrabCDPosition();  // the previous source's position goes with it
+    source = std::make_unique<TgrabCD>(image(name), OpenDiscVolume(image(name)), 0, *dm);
+    source->SetGrabPosition(&position);
+    return source->Render(nullptr);
+  }
+  // Goes to `text` with a wait and reads back the frame grabbed.
+  int grabAt(const QString& text) {
+    position.SetText(text);
+    source->SetPosition(position, true);
+    Bitmap picture;
+    source->GrabFrame(picture);
+    return ReadFrameIndex(picture);
+  }
+
+  static Tdm* dm;
+  TGrabCDPosition position;
+  std::unique_ptr<TgrabCD> source;
+};
+
+Tdm* DiscSourceTest::dm = nullptr;
+
+TEST_F(DiscSourceTest, TypedTimecodeChangesTrackAndLandsOnItsFrame) {
+  struct Case {
+    const char* image;
+    const char* description;
+    const char* text;
+    int32_t track;
+    int frame;
+  };
+  const Case cases[] = {
+      {"vcd/vcd.cue", "(S)VCD %1: VCDTEST - (2 tracks)", "0:00:02:13 (Track 02)", 2, 63},
+      {"svcd/svcd.cue", "SVCD %1: SVCDTEST - (1 track)", "0:00:01:07 (Track 01)", 1, 32},
+      {"dvd/dvd.iso", "DVD %1: DVDTEST - (3 tracks)", "0:00:00:20 (Track 03)", 3, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    ASSERT_EQ(load(c.image), RenderOk);
+    EXPECT_EQ(source->Description, QString(c.description).arg(image(c.image)));
+    EXPECT_EQ(grabAt(c.text), c.frame);
+    EXPECT_EQ(source->Track, c.track);
+    source->GetPosition(position);
+    EXPECT_EQ(position.GetText(), c.text);
+    // Back and forth inside the track, by frames and by a seek.
+    SeekFrameArrived = false;
+    source->ReculeLow();
+    ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
+    Bitmap picture;
+    source->GrabFrame(picture);
+    EXPECT_EQ(ReadFrameIndex(picture), c.frame - 1);
+    EXPECT_EQ(grabAt(QString("0:00:00:05 (Track %1)").arg(c.track)), 5);
+  }
+}
+
+TEST_F(DiscSourceTest, NextAndPreviousWalkTheTracksFromTheirStart) {
+  ASSERT_EQ(load("dvd/dvd.iso"), RenderOk);
+  EXPECT_EQ(source->Tracks, (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
+  const int32_t walk[] = {2, 3, 3, 2, 1, 1};
+  const bool forward[] = {true, true, true, false, false, false};
+  for (size_t i = 0; i < std::size(walk); ++i) {
+    grabAt(QString("0:00:01:00 (Track %1)").arg(source->Track));
+    forward[i] ? source->AvanceTrack() : source->ReculeTrack();
+    EXPECT_EQ(source->Track, walk[i]) << "step " << i;
+    source->GetPosition(position);
+    EXPECT_EQ(position.Time, 0);
+    Bitmap picture;
+    source->GrabFrame(picture);
+    EXPECT_EQ(ReadFrameIndex(picture), 0) << "step " << i;
+  }
+}
+
+TEST_F(DiscSourceTest, UnreadableTrackFailsAsMediaNotFoundWithoutHanging) {
+  EXPECT_EQ(load("broken/broken.iso"), RenderMediaFailed);
+  EXPECT_EQ(source->Description.section(" - ", -1), "(3 tracks)");
+}
+
+// Enabled once the true end of program streams is learned.
+TEST_F(DiscSourceTest, DISABLED_EndOfEachTrackShowsItsLastFrame) {
+  struct Case {
+    const char* image;
+    int32_t track;
+    int lastFrame;
+  };
+  const Case cases[] = {{"vcd/vcd.cue", 1, 74}, {"vcd/vcd.cue", 2, 99}, {"svcd/svcd.cue", 1, 74},
+                        {"dvd/dvd.iso", 1, 49}, {"dvd/dvd.iso", 2, 49}, {"dvd/dvd.iso", 3, 49}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.image << " track " << c.track);
+    ASSERT_EQ(load(c.image), RenderOk);
+    grabAt(QString("0:00:00:00 (Track %1)").arg(c.track));
+    SeekFrameArrived = false;
+    source->AvanceEnd();
+    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+    Bitmap picture;
+    source->GrabFrame(picture);
+    EXPECT_EQ(ReadFrameIndex(picture), c.lastFrame);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The disc menu over the generated disc images: captions, the one-disc and no-disc cases, the
+// disc loader's window, typed timecodes that change track, the track buttons and a disc run of
+// the intervalometer.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSpinBox>
+
+#include "core/sources/grabCD.h"
+#include "media/devices/CdioDrives.h"
+#include "tests/ui/CommandFixture.h"
+#include "ui/panels/intervallo.h"
+
+namespace {
+
+using window::CommandWindowTest;
+
+QString discs(const QString& folder) { return TestMedia("discs/" + folder); }
+
+class DiscMenuTest : public CommandWindowTest {
+ protected:
+  // The window listing the images of `folders` (no real drive, whatever the machine holds).
+  TGrabForm& makeDiscForm(const QStringList& folders) {
+    drives = std::make_unique<CdioDrives>(folders, false);
+    TGrabForm& w = makeForm();
+    w.SetDiscDrives(drives.get());
+    return w;
+  }
+  QStringList captions() const {
+    QStringList texts;
+    for (QAction* item : form->CDMenu->actions()) texts << item->text();
+    return texts;
+  }
+  // Clicks the menu item whose caption starts with `drive` and waits for the disc.
+  void clickDisc(const QString& drive) {
+    for (QAction* item : form->CDMenu->actions())
+      if (item->text().startsWith(drive)) item->trigger();
+    ASSERT_EQ(form->CurrentSource->Kind(), SourceKind::Disc);
+  }
+  void typeTimecode(const QString& text) {
+    form->CurrentEdit->setText(text);
+    form->CurrentEditKeyPress(Qt::Key_Return);
+  }
+  bool waitForDiscFrame(int index) { return waitForHeldFrame(index, 10000); }
+
+  std::unique_ptr<CdioDrives> drives;
+};
+
+TEST_F(DiscMenuTest, MenuListsEveryImageWithLabelAndKind) {
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("svcd"), discs("dvd"), discs("both")});
+  load("frames25_silent.avi");
+  w.CDMenuPopup();
+  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab)) << "the menu empties the window first";
+  EXPECT_EQ(captions(), (QStringList{discs("vcd/vcd.cue") + "   VCDTEST   (S)VCD",
+                                     discs("svcd/svcd.cue") + "   SVCDTEST   SVCD",
+                                     discs("dvd/dvd.iso") + "   DVDTEST   DVD",
+                                     discs("both/both.iso") + "   BOTHTEST   SVCD"}));
+}
+
+TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {
+  TGrabForm& w = makeDiscForm({discs("empty")});
+  w.CDMenuPopup();
+  EXPECT_EQ(captions(), QStringList{"[No SVCD nor VCD available]"});
+  w.CDMenu->actions().first()->trigger();  // an item without action
+  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+
+  drives = std::make_unique<CdioDrives>(QStringList{discs("svcd")}, false);
+  w.SetDiscDrives(drives.get());
+  w.CDMenuPopup();
+  EXPECT_TRUE(captions().isEmpty()) << "the one disc's item goes again";
+  ASSERT_TRUE(WaitUntil([&] { return w.CurrentSource->Kind() == SourceKind::Disc; }, 15000));
+  EXPECT_EQ(w.EnCoursLab->text(), "SVCD " + discs("svcd/svcd.cue") + ": SVCDTEST - (1 track)");
+}
+
+TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
+  Prefs.Root = "holiday";
+  w.CDMenuPopup();
+  clickDisc(discs("vcd"));
+  EXPECT_TRUE(SourceReady);
+  EXPECT_EQ(w.EnCoursLab->text(), "(S)VCD " + discs("vcd/vcd.cue") + ": VCDTEST - (2 tracks)");
+  // The duration's frames wait for the true end of program streams; its form is checked here.
+  EXPECT_TRUE(w.DureeLab->text().startsWith("0:00:0")) << w.DureeLab->text().toStdString();
+  EXPECT_TRUE(w.DureeLab->text().endsWith(" (Track 01)"));
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  EXPECT_TRUE(w.nav_CDframe1->isVisible());
+  EXPECT_TRUE(w.tb->isVisible());
+  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_EQ(w.Image->toolTip(), "Click to return the video file to this position");
+  EXPECT_EQ(w.CurrentRoot, "holiday");
+  EXPECT_TRUE(waitForDiscFrame(0));
+
+  typeTimecode("0:00:02:13 (Track 02)");
+  EXPECT_TRUE(waitForDiscFrame(63));
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:02:13 (Track 02)");
+  EXPECT_TRUE(w.DureeLab->text().endsWith(" (Track 02)"));
+
+  // The bar's outer buttons walk the tracks; the first restarts at the start.
+  w.navCD()->ReculeTrackBtn->click();
+  EXPECT_TRUE(waitForDiscFrame(0));
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  w.navCD()->ReculeTrackBtn->click();
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  w.navCD()->AvanceTrackBtn->click();
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)");
+
+  w.ViderActionExecute();
+  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+}
+
+TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
+  w.CDMenuPopup();
+  clickDisc(discs("dvd"));
+  typeTimecode("0:00:00:20 (Track 03)");
+  ASSERT_TRUE(waitForDiscFrame(20));
+  w.SnapPicture();
+  EXPECT_EQ(w.SnapLab->text(), "0:00:00:20 (Track 03)");
+  w.ReculeHomeActionExecute();
+  w.ReculetrackActionExecute();
+  w.ReculetrackActionExecute();
+  ASSERT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  w.ImageClick();
+  EXPECT_EQ(heldFrameIndex(), 20);
+  w.Timer1Timer();  // the click itself does not refresh the display
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:20 (Track 03)");
+}
+
+TEST_F(DiscMenuTest, UnreadableTrackIsReportedAsTheDiskAndEmptiesTheWindow) {
+  TGrabForm& w = makeDiscForm({discs("broken")});
+  bool reported = false;
+  whenErrorShown([&] {
+    reported = true;
+    EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains(
+        "needed to render the disk DVD " + discs("broken/broken.iso") + ": DVDTEST - (3 tracks)"));
+    w.errorPanel()->OkBtn->click();
+  });
+  w.CDMenuPopup();  // the one image loads at once, and fails
+  ASSERT_TRUE(WaitUntil([&] { return reported; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return typeid(*w.CurrentSource) == typeid(TGrab); }, 5000));
+  EXPECT_FALSE(SourceReady);
+}
+
+TEST_F(DiscMenuTest, IntervalometerRunStepsThroughTheCurrentTrack) {
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
+  w.CDMenuPopup();
+  clickDisc(discs("vcd"));
+  typeTimecode("0:00:00:12 (Track 02)");
+  ASSERT_TRUE(waitForDiscFrame(12));
+
+  w.IntervalloShowActionExecute();
+  Tintervalloframe* panel = w.intervalloframe();
+  panel->cboxIntervallo->setCurrentIndex(0);
+  panel->RxSpinEdit7->setValue(1);
+  w.UpdateIntervallo();
+  EXPECT_EQ(w.intervalloState().PicturesToTake, 4);  // at 0.48, 1.48, 2.48 and 3.48 s of 4 s
+  EXPECT_EQ(w.intervalloState().RunTrack, 2);
+  panel->RxSwitch1->setChecked(true);
+  w.IntervalloGoActionExecute();
+  EXPECT_EQ(QDir(path("Pictures")).entryList(QDir::Files).size(), 4u);
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)") << "back to the track's start";
+}
+
+}  // namespace
