@@ -136,20 +136,7 @@ class AvcUnit : public CaptureDevice,
   bool GetTimecode(uint32_t& bcdCount) override {
     char text[12] = {};
     if (avc1394_vcr_get_timecode2(m_handle.get(), m_unit.node, text) < 0) return false;
-    // "hh:mm:ss:ff" whose digit pairs are already the binary-coded decimal bytes; the deck
-    // says "ff:ff:ff:ff" when the tape has no timecode there.
-    const QString reading = QString::fromLatin1(text);
-    const QStringList pairs = reading.split(QLatin1Char(':'));
-    if (pairs.size() != 4) return false;
-    uint32_t count = 0;
-    for (const QString& pair : pairs) {
-      bool ok = false;
-      const uint32_t byte = pair.toUInt(&ok, 16);
-      if (!ok || byte > 0x99) return false;
-      count = count << 8 | byte;
-    }
-    bcdCount = count;
-    return true;
+    return CountFromTimecodeText(QString::fromLatin1(text), bcdCount);
   }
 
  private:
@@ -197,6 +184,21 @@ int ModeFromStatus(uint32_t status) {
   }
   // No cassette, or a state the program has no mode for (recording, loading).
   return opcode == AVC1394_VCR_RESPONSE_TRANSPORT_STATE_LOAD_MEDIUM ? TapeMode::Stop : 0;
+}
+
+bool CountFromTimecodeText(const QString& text, uint32_t& bcdCount) {
+  const QStringList pairs = text.trimmed().split(QLatin1Char(':'));
+  if (pairs.size() != 4) return false;
+  uint32_t count = 0;
+  for (const QString& pair : pairs) {
+    bool ok = false;
+    const uint32_t byte = pair.toUInt(&ok, 16);
+    // Each pair is two decimal digits; "ff" is the deck saying it has none.
+    if (!ok || pair.size() != 2 || (byte >> 4) > 9 || (byte & 0xf) > 9) return false;
+    count = count << 8 | byte;
+  }
+  bcdCount = count;
+  return true;
 }
 
 QList<CaptureDeviceEntry> ListUnits() {

@@ -20,5 +20,9 @@ std::unique_ptr<CaptureDevice> OpenUnit(const CaptureDeviceEntry& entry);
 // The deck's transport state (the status quadlet's opcode and first operand) as a transport
 // mode; 0 for a state no mode stands for.
 int ModeFromStatus(uint32_t status);
+// The deck's timecode text ("hh:mm:ss:ff", whose digit pairs are the binary-coded decimal bytes)
+// as the count the capture source reads. False for "ff:ff:ff:ff" (no timecode on the tape there)
+// and anything else that is not a timecode.
+bool CountFromTimecodeText(const QString& text, uint32_t& bcdCount);
 
 }  // namespace firewire

@@ -7,6 +7,7 @@
 #include "core/graph/VideoWindow.h"
 #include "core/sources/GrabCapture.h"
 #include "media/devices/DeviceCatalog.h"
+#include "media/devices/FireWireDevices.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 
@@ -83,6 +84,41 @@ TEST(SimulatedTape, TimecodeCountsAreBinaryCodedDecimal) {
   EXPECT_EQ(SimulatedTape::TimecodeCount(((3600 + 23 * 60 + 45) * 25) + 12), 0x01234512u);
   EXPECT_EQ(TapeTimecodeText(SimulatedTape::TimecodeCount(SimulatedTape::SixtyMinutes - 1)),
             "0:59:59:24");
+}
+
+// What can be checked of the real FireWire path without a camcorder: the deck's answers as the
+// capture source reads them.
+TEST(FireWireDeck, TransportStatesBecomeTransportModes) {
+  // The status quadlet: opcode (play 0xC3, wind 0xC4, load medium 0xC1) and first operand.
+  const std::pair<uint32_t, int> cases[] = {
+      {0x0000C375, TapeMode::Play},
+      {0x0000C338, TapeMode::Play},
+      {0x0000C37D, TapeMode::Freeze},
+      {0x0000C36D, TapeMode::Freeze},
+      {0x0000C33F, TapeMode::PlayFastestFwd},
+      {0x0000C331, TapeMode::PlaySlowestFwd},
+      {0x0000C34F, TapeMode::PlayFastestRev},
+      {0x0000C341, TapeMode::PlaySlowestRev},
+      {0x0000C460, TapeMode::Stop},
+      {0x0000C475, TapeMode::FastForward},
+      {0x0000C465, TapeMode::Rewind},
+      {0x0000C445, TapeMode::Rewind},
+      {0x0000C160, TapeMode::Stop},
+      {0x0000C275, 0},  // recording: no mode of ours
+      {0x0000C33A, 0},
+  };
+  for (auto [status, mode] : cases) EXPECT_EQ(firewire::ModeFromStatus(status), mode) << status;
+}
+
+TEST(FireWireDeck, TimecodeTextsBecomeBinaryCodedCounts) {
+  uint32_t count = 0;
+  ASSERT_TRUE(firewire::CountFromTimecodeText("01:23:45:12", count));
+  EXPECT_EQ(count, 0x01234512u);
+  EXPECT_EQ(TapeTimecodeText(count), "1:23:45:12");
+  count = 7;
+  for (const char* none : {"ff:ff:ff:ff", "", "01:23:45", "1:23:45:12", "0a:00:00:00"})
+    EXPECT_FALSE(firewire::CountFromTimecodeText(none, count)) << none;
+  EXPECT_EQ(count, 7u);  // left as it was
 }
 
 class SimulatedCaptureTest : public ::testing::Test {
