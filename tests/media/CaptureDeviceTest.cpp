@@ -8,6 +8,7 @@
 #include "core/sources/GrabCapture.h"
 #include "media/devices/DeviceCatalog.h"
 #include "media/devices/FireWireDevices.h"
+#include "media/devices/GstSourceDevice.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 
@@ -253,4 +254,42 @@ TEST_F(SimulatedCaptureTest, DvFileTapeIsSentAsDvWithItsPictureAndSound) {
   // A file that is no PAL DV leaves the virtual tape in its place.
   options.tapeFile = playback::media("frames25.avi");
   EXPECT_EQ(DeviceCatalog(options).Simulated()->Tape().Length(), SimulatedTape::SixtyMinutes);
+}
+
+namespace {
+
+// A webcam that sends MJPEG, as many USB cameras do at their larger sizes.
+class MjpegWebcam : public CaptureDevice, public GstSourceDevice {
+ public:
+  QString Name() const override { return "MJPEG webcam"; }
+  GstRef<GstElement> CreateSourceElement() override {
+    GstElement* bin = gst_parse_bin_from_description(
+        "videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=25/1 ! jpegenc",
+        TRUE, nullptr);
+    if (!bin) return {};
+    return GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(bin)));
+  }
+};
+
+class OneWebcam : public CaptureDeviceList {
+ public:
+  bool ListCaptureDevices(QList<CaptureDeviceEntry>& devices) override {
+    devices = {{"MJPEG webcam", "mjpeg"}};
+    return true;
+  }
+  std::unique_ptr<CaptureDevice> FindFilter(const CaptureDeviceEntry&) override {
+    return std::make_unique<MjpegWebcam>();
+  }
+};
+
+}  // namespace
+
+TEST_F(SimulatedCaptureTest, CompressedWebcamStreamIsDecoded) {
+  OneWebcam webcams;
+  TGrabCapture webcam({"MJPEG webcam", "mjpeg"}, &webcams, dm);
+  ASSERT_EQ(webcam.Render(&window), RenderOk);
+  Bitmap grabbed;
+  webcam.GrabFrame(grabbed);
+  EXPECT_EQ(grabbed.Width(), 320);
+  EXPECT_EQ(grabbed.Height(), 240);
 }
