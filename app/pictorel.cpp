@@ -2,6 +2,7 @@
 // scene module, then the graph module, then the message loop.
 #include <QApplication>
 
+#include "media/devices/DeviceCatalog.h"
 #include "media/graph.h"
 #include "media/scenes.h"
 #include "ui/desktop/QtDialogs.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   form.SetSceneModule(&sm);
   Tdm dm;
   form.SetGraphModule(&dm);
+  DeviceCatalog devices;  // the simulated devices too with PICTOREL_SIMULATED_DEVICES=1
+  form.SetCaptureDevices(&devices);
   form.CloseOnTerminationSignals();  // kill and Ctrl+C close the window as Quit would
   form.show();
   const int exitCode = app.exec();

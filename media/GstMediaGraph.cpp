@@ -96,6 +96,9 @@ GstRef<GstElement> makeAudioSink() {
 
 bool isCaptureSource(GstObject* source) {
   if (!source || !GST_IS_ELEMENT(source)) return false;
+  // The capture device's own element (or one inside it), whatever kind of element it is.
+  for (GstObject* up = source; up; up = GST_OBJECT_PARENT(up))
+    if (g_strcmp0(GST_OBJECT_NAME(up), "VideoSource") == 0) return true;
   GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(source));
   if (!factory) return false;
   const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);

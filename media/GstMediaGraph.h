@@ -33,6 +33,7 @@ class GstMediaGraph : public MediaGraph {
   // --- MediaGraph
   void Clear() override;
   bool RenderFile(const QString& path) override;
+  bool RenderDevice(CaptureDevice& device) override;  // GstMediaGraphCapture.cpp
   int CountElements(const QString& name) const override;
   GraphState GetState() const override;
   void Run() override;

@@ -11,6 +11,7 @@
 
 #include "core/sources/GrabUnit.h"
 
+class CaptureDevice;
 class VideoWindow;
 
 enum class GraphState : int { NotInitialised = 0, Stopped = 1, Paused = 2, Running = 3 };
@@ -29,6 +30,10 @@ class MediaGraph {
   // (missing, a folder, not media, no decoder for any stream). Nothing reaches a sink before the
   // graph module has linked the streams.
   virtual bool RenderFile(const QString& path) = 0;
+  // Builds the capture device's source into the pipeline and decodes whatever it gives (raw
+  // video, MJPEG, DV) up to its decoded streams, held back like a file's. The pipeline is left
+  // playing: a live device gives nothing before. False when the device gives no picture.
+  virtual bool RenderDevice(CaptureDevice& device) { return false; }
   // Number of elements named `name` (compared without regard to case) in the pipeline.
   virtual int CountElements(const QString& name) const = 0;
 

@@ -303,6 +303,13 @@ inline const QString PrefixCapture = QStringLiteral("the capture source ");
 // The disc menu and the disc position's track.
 inline const QString NoDiscAvailable = QStringLiteral("[No SVCD nor VCD available]");
 inline const QString TrackWord = QStringLiteral("Track");
+// The capture menu and a capture source's texts.
+inline const QString NoVideoSource = QStringLiteral("[No video source available]");
+inline const QString CaptureSourceHint = QStringLiteral(
+    "Seletced capture source\r\n\r\nClick on the settings button in the tool bar, to change "
+    "some settings.");
+inline const QString DurationLiveStream = QStringLiteral("Live video stream");
+inline const QString DurationTape = QStringLiteral("DV tape");
 inline const QString LoadErrorUnknown = QStringLiteral("An unknown error occured.");
 inline const QString LoadErrorCannotOpen = QStringLiteral(
     "The filters (or codecs) available on your computer can read %s but cannot open it in %s.");

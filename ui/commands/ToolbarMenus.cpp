@@ -60,6 +60,7 @@ void TGrabForm::buildToolbar() {
   ViderBtn = bound("ViderBtn", 116, ViderAction);
   CaptureBtn = dropDown("CaptureBtn", 145, CaptureMenu, drawnIcon(Picture::Capture),
                         restext::CaptureBtnHint);
+  connect(CaptureMenu, &QMenu::aboutToShow, this, &TGrabForm::CaptureMenuPopup);
   SettingsBtn = dropDown("SettingsBtn", 174, SettingsMenu, drawnIcon(Picture::Settings),
                          restext::SettingsBtnHint);
   SettingsBtn->setEnabled(false);

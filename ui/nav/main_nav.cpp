@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/settings/Preferences.h"
+#include "core/sources/GrabCapture.h"
 #include "core/text/restext.h"
 #include "ui/UiLog.h"
 #include "ui/nav/nav_CD.h"
@@ -136,7 +137,8 @@ void TGrabForm::connectNavigationControls() {
 void TGrabForm::Timer1Timer() {
   if (isTornDown()) return;
   CurrentSource->GetPosition(*CurrentPosition);
-  // A capture source puts its tape's transport mode through ApplyTransportMode here.
+  if (auto* capture = dynamic_cast<TGrabCapture*>(CurrentSource.get()))
+    ApplyTransportMode(capture->TransportMode);
   CurrentEdit->setText(CurrentPosition->GetText());
   tb->setValue(int(std::clamp<int64_t>(CurrentPosition->GetProgress(), 0, ProgressScale)));
   // The same position object receives the duration now.
@@ -242,6 +244,8 @@ void TGrabForm::CurrentEditKeyPress(int key) {
     CurrentPosition->SetText(CurrentEdit->text());
     CurrentSource->SetPosition(*CurrentPosition, false);
     Timer1Timer();
+    // A tape's shuttle moves with the refresh, and a live source always shows its time.
+    if (CurrentSource->Kind() == SourceKind::Capture) Timer1->start();
   } catch (...) {
     // A timecode that cannot be used leaves the video where it is.
     LogCaughtException(lcUi, "going to a typed timecode");
@@ -249,7 +253,11 @@ void TGrabForm::CurrentEditKeyPress(int key) {
 }
 
 void TGrabForm::CurrentEditExit() {
-  if (!CurrentEdit->text().isEmpty()) CurrentEditKeyPress(Qt::Key_Return);
+  if (CurrentEdit->text().isEmpty()) return;
+  // On a tape the text is the moving reading unless the user typed: sending the tape to it would
+  // end a shuttle under way where the tape happens to be.
+  if (CurrentSource->Kind() == SourceKind::Capture && !CurrentEdit->isModified()) return;
+  CurrentEditKeyPress(Qt::Key_Return);
 }
 
 void TGrabForm::SeekFromScene(int64_t value) {

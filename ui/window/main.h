@@ -45,6 +45,8 @@ class TOptionsFrame;
 class Tintervalloframe;
 class TAproposFrame;
 class QAbstractButton;
+class CaptureDeviceList;
+struct CaptureDeviceEntry;
 
 class TGrabForm : public QWidget {
   Q_OBJECT
@@ -341,6 +343,19 @@ class TGrabForm : public QWidget {
   void CloseError();
   TErreur_Frame* errorPanel() const { return m_errorPanel; }
 
+  // --- Capture devices (main_capture.cpp)
+  // The devices the capture menu offers; the program entry installs the real catalog. Not owned.
+  void SetCaptureDevices(CaptureDeviceList* devices) { m_captureDevices = devices; }
+  CaptureDeviceList* captureDevices() const { return m_captureDevices; }
+  // Empties the window and lists the devices in the capture menu (one device is loaded at once).
+  void CaptureMenuPopup();
+  // Makes the device the current source.
+  void CaptureClick(const CaptureDeviceEntry& device);
+  // Renders the capture source and sets the window up for it (again after its settings change).
+  void capture_reset();
+  // The capture device went away: the window empties.
+  void fgGraphDeviceLost();
+
   // --- Position display and navigation (main_nav.cpp)
   void Timer1Timer();
   void ReculeHomeActionExecute();
@@ -504,6 +519,7 @@ class TGrabForm : public QWidget {
   Tnav_captureframe* m_navCapture = nullptr;
   Tnav_videframe* m_navVide = nullptr;
   Tsm* m_sceneModule = nullptr;
+  CaptureDeviceList* m_captureDevices = nullptr;
   bool m_sceneRunning = false;
   // Counts the sources installed, so that a wait can tell whether its source is still current.
   uint64_t m_sourceSerial = 0;

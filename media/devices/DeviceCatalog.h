@@ -1,0 +1,33 @@
+// Every capture device the capture menu offers: the video devices of the device monitor, then the
+// FireWire camcorders by their model names, then, when asked for, the simulated devices.
+#pragma once
+
+#include <memory>
+
+#include "core/devices/CaptureDevice.h"
+#include "media/devices/SimulatedDevices.h"
+
+class DeviceCatalog : public CaptureDeviceList {
+ public:
+  struct Options {
+    bool realDevices = true;
+    // The simulated camera and camcorder, after the real devices.
+    bool simulatedDevices = SimulatedDeviceSet::EnabledByEnvironment();
+    // The clock the simulated tape moves with (the steady clock when empty).
+    SimulatedTape::Clock tapeClock;
+    // A raw PAL DV file as the simulated camcorder's tape; empty for the virtual tape.
+    QString tapeFile = SimulatedDeviceSet::TapeFileFromEnvironment();
+  };
+  DeviceCatalog();
+  explicit DeviceCatalog(Options options);
+
+  bool ListCaptureDevices(QList<CaptureDeviceEntry>& devices) override;
+  std::unique_ptr<CaptureDevice> FindFilter(const CaptureDeviceEntry& entry) override;
+
+  // Null when the simulated devices are not offered.
+  SimulatedDeviceSet* Simulated() { return m_simulated.get(); }
+
+ private:
+  Options m_options;
+  std::unique_ptr<SimulatedDeviceSet> m_simulated;
+};

@@ -1,0 +1,309 @@
+#include "media/devices/SimulatedDevices.h"
+
+#include <gst/app/gstappsrc.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QtGlobal>
+#include <chrono>
+#include <thread>
+
+#include "media/GstRef.h"
+#include "media/devices/FramePainter.h"
+#include "media/devices/GstSourceDevice.h"
+
+Q_LOGGING_CATEGORY(lcSimulated, "pictorel.media")
+
+const QString SimulatedDeviceSet::CameraName = QStringLiteral("Simulated camera");
+const QString SimulatedDeviceSet::CamcorderName = QStringLiteral("Simulated DV camcorder");
+
+namespace {
+
+const QString CameraId = QStringLiteral("simulated:camera");
+const QString CamcorderId = QStringLiteral("simulated:camcorder");
+
+// What a simulated stream paints into each frame, on its streaming thread.
+struct StreamPainter {
+  std::function<void(const PaintTarget&)> paint;
+  std::shared_ptr<std::atomic<bool>> unplugged;
+  bool failed = false;
+};
+
+GstPadProbeReturn paintFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  auto* painter = static_cast<StreamPainter*>(data);
+  if (painter->failed) return GST_PAD_PROBE_DROP;
+  if (painter->unplugged->load()) {
+    // What a device that disappears does: its source reports the resource gone.
+    painter->failed = true;
+    GstElement* source = GST_ELEMENT(GST_PAD_PARENT(pad));
+    GST_ELEMENT_ERROR(source, RESOURCE, NOT_FOUND, ("The device was unplugged."), (nullptr));
+    return GST_PAD_PROBE_DROP;
+  }
+  GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  auto caps = GstRef<GstCaps>::adopt(gst_pad_get_current_caps(pad));
+  GstStructure* format = caps ? gst_caps_get_structure(caps.get(), 0) : nullptr;
+  int width = 0, height = 0;
+  if (!format || !gst_structure_get_int(format, "width", &width) ||
+      !gst_structure_get_int(format, "height", &height))
+    return GST_PAD_PROBE_OK;
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) return GST_PAD_PROBE_OK;
+  const int stride = width * 4;
+  if (map.size >= size_t(stride) * size_t(height))
+    painter->paint(PaintTarget{map.data, width, height, stride});
+  gst_buffer_unmap(buffer, &map);
+  return GST_PAD_PROBE_OK;
+}
+
+// A live test source of the given size and rate in BGRx whose every frame `paint` draws.
+GstRef<GstElement> owned(GstElement* made) {
+  return made ? GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(made)))
+              : GstRef<GstElement>();
+}
+
+GstRef<GstElement> makePaintedSource(const char* name, int width, int height, int fps,
+                                     std::unique_ptr<StreamPainter> painter) {
+  GstRef<GstElement> bin = owned(gst_bin_new(name));
+  const GstRef<GstElement> sourceRef = owned(gst_element_factory_make("videotestsrc", nullptr));
+  const GstRef<GstElement> filterRef = owned(gst_element_factory_make("capsfilter", nullptr));
+  if (!bin || !sourceRef || !filterRef) return {};
+  GstElement* source = sourceRef.get();
+  GstElement* filter = filterRef.get();
+  g_object_set(source, "is-live", TRUE, "pattern", 2 /* black */, nullptr);
+  auto caps = GstRef<GstCaps>::adopt(
+      gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                          width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps,
+                          1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+  g_object_set(filter, "caps", caps.get(), nullptr);
+  gst_bin_add_many(GST_BIN(bin.get()), source, filter, nullptr);
+  gst_element_link(source, filter);
+  auto sourcePad = GstRef<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
+  gst_pad_add_probe(sourcePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &paintFrame, painter.release(),
+                    [](gpointer data) { delete static_cast<StreamPainter*>(data); });
+  auto filterPad = GstRef<GstPad>::adopt(gst_element_get_static_pad(filter, "src"));
+  gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", filterPad.get()));
+  return bin;
+}
+
+class SimulatedCamera : public CaptureDevice, public GstSourceDevice {
+ public:
+  explicit SimulatedCamera(std::shared_ptr<std::atomic<bool>> unplugged)
+      : m_unplugged(std::move(unplugged)) {}
+  QString Name() const override { return SimulatedDeviceSet::CameraName; }
+
+  GstRef<GstElement> CreateSourceElement() override {
+    auto painter = std::make_unique<StreamPainter>();
+    painter->unplugged = m_unplugged;
+    auto counter = std::make_shared<int64_t>(0);
+    painter->paint = [counter](const PaintTarget& target) {
+      const int64_t index = (*counter)++;
+      PaintBackground(target, index);
+      PaintFrameIndex(target, index);
+      const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+      PaintText(target, now, target.height / 3 + target.height / 8);
+    };
+    return makePaintedSource("SimulatedCamera", 640, 480, 30, std::move(painter));
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_unplugged;
+};
+
+// A raw PAL DV frame: 12 DIF sequences of 150 blocks of 80 bytes.
+constexpr qint64 DvPalFrameBytes = 144000;
+
+// Feeds the frame under the head of a DV file tape, one each 40 ms, as a deck sends its tape
+// over the wire. Runs on the source's own streaming thread, which sleeps between frames.
+struct DvFileFeeder {
+  QFile file;
+  std::shared_ptr<SimulatedTape> tape;
+  std::shared_ptr<std::atomic<bool>> unplugged;
+  std::chrono::steady_clock::time_point next;
+  bool failed = false;
+
+  static void needData(GstAppSrc* source, guint, gpointer data) {
+    auto* feeder = static_cast<DvFileFeeder*>(data);
+    if (feeder->failed) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (feeder->next < now - std::chrono::milliseconds(200)) feeder->next = now;
+    std::this_thread::sleep_until(feeder->next);
+    feeder->next += std::chrono::milliseconds(40);
+    if (feeder->unplugged->load()) {
+      feeder->failed = true;
+      GST_ELEMENT_ERROR(source, RESOURCE, NOT_FOUND, ("The device was unplugged."), (nullptr));
+      return;
+    }
+    const int64_t frame = feeder->tape->Frame();
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, DvPalFrameBytes, nullptr);
+    GstMapInfo map;
+    bool filled = false;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+      filled =
+          feeder->file.seek(frame * DvPalFrameBytes) &&
+          feeder->file.read(reinterpret_cast<char*>(map.data), DvPalFrameBytes) == DvPalFrameBytes;
+      gst_buffer_unmap(buffer, &map);
+    }
+    if (!filled) {
+      gst_buffer_unref(buffer);  // never handed on
+      feeder->failed = true;
+      GST_ELEMENT_ERROR(source, RESOURCE, READ, ("The tape cannot be read."), (nullptr));
+      return;
+    }
+    gst_app_src_push_buffer(source, buffer);  // takes the buffer
+  }
+};
+
+// The frames a raw PAL DV file holds; 0 when it is not one.
+int64_t dvFileFrames(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray header = file.read(4);
+  // The header block's DSF bit says 625 lines (PAL); 525-line tapes are not simulated.
+  if (header.size() < 4 || (uint8_t(header[0]) >> 5) != 0 || !(uint8_t(header[3]) & 0x80)) return 0;
+  return file.size() / DvPalFrameBytes;
+}
+
+GstRef<GstElement> makeDvFileSource(const QString& path, std::shared_ptr<SimulatedTape> tape,
+                                    std::shared_ptr<std::atomic<bool>> unplugged) {
+  auto feeder = std::make_unique<DvFileFeeder>();
+  feeder->file.setFileName(path);
+  if (!feeder->file.open(QIODevice::ReadOnly)) {
+    qCWarning(lcSimulated) << "the tape file cannot be opened:" << path;
+    return {};
+  }
+  feeder->tape = std::move(tape);
+  feeder->unplugged = std::move(unplugged);
+  GstRef<GstElement> source = owned(gst_element_factory_make("appsrc", "SimulatedCamcorder"));
+  if (!source) return {};
+  auto caps = GstRef<GstCaps>::adopt(
+      gst_caps_from_string("video/x-dv,systemstream=(boolean)true,format=(string)PAL"));
+  g_object_set(source.get(), "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME,
+               "caps", caps.get(), "max-bytes", guint64(DvPalFrameBytes), nullptr);
+  GstAppSrcCallbacks callbacks{};
+  callbacks.need_data = &DvFileFeeder::needData;
+  gst_app_src_set_callbacks(GST_APP_SRC(source.get()), &callbacks, feeder.release(),
+                            [](gpointer data) { delete static_cast<DvFileFeeder*>(data); });
+  return source;
+}
+
+class SimulatedTransport : public TapeTransport, public TimecodeReader {
+ public:
+  SimulatedTransport(std::shared_ptr<SimulatedTape> tape,
+                     std::shared_ptr<std::atomic<bool>> unplugged)
+      : m_tape(std::move(tape)), m_unplugged(std::move(unplugged)) {}
+
+  bool GetMode(int& mode) override {
+    if (m_unplugged->load()) return false;
+    mode = m_tape->Mode();
+    return true;
+  }
+  void SetMode(int mode) override {
+    if (!m_unplugged->load()) m_tape->SetMode(mode);
+  }
+  bool GetTimecode(uint32_t& bcdCount) override {
+    if (m_unplugged->load()) return false;
+    bcdCount = SimulatedTape::TimecodeCount(m_tape->Frame());
+    return true;
+  }
+
+ private:
+  std::shared_ptr<SimulatedTape> m_tape;
+  std::shared_ptr<std::atomic<bool>> m_unplugged;
+};
+
+class SimulatedCamcorder : public CaptureDevice, public GstSourceDevice {
+ public:
+  SimulatedCamcorder(std::shared_ptr<SimulatedTape> tape,
+                     std::shared_ptr<std::atomic<bool>> unplugged, QString tapeFile)
+      : m_tape(tape),
+        m_unplugged(unplugged),
+        m_transport(tape, unplugged),
+        m_tapeFile(std::move(tapeFile)) {}
+  QString Name() const override { return SimulatedDeviceSet::CamcorderName; }
+  int DeviceType() const override { return DeviceTypeVcr; }
+  TapeTransport* GetTransport() override { return &m_transport; }
+  TimecodeReader* GetTimecodeReader() override { return &m_transport; }
+
+  GstRef<GstElement> CreateSourceElement() override {
+    // A file tape is sent as DV, like a real deck's.
+    if (!m_tapeFile.isEmpty()) return makeDvFileSource(m_tapeFile, m_tape, m_unplugged);
+    auto painter = std::make_unique<StreamPainter>();
+    painter->unplugged = m_unplugged;
+    std::shared_ptr<SimulatedTape> tape = m_tape;
+    painter->paint = [tape](const PaintTarget& target) {
+      // The picture is the tape's frame under the head when the deck sends it.
+      const int64_t frame = tape->Frame();
+      PaintBackground(target, frame);
+      PaintFrameIndex(target, frame);
+      uint32_t count = SimulatedTape::TimecodeCount(frame);
+      const QString text = QStringLiteral("%1:%2:%3:%4")
+                               .arg(count >> 24, 2, 16, QLatin1Char('0'))
+                               .arg((count >> 16) & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg((count >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg(count & 0xff, 2, 16, QLatin1Char('0'));
+      PaintText(target, text, target.height / 3 + target.height / 8);
+    };
+    // PAL DV: 720 x 576 at 25 frames a second.
+    return makePaintedSource("SimulatedCamcorder", 720, 576, 25, std::move(painter));
+  }
+
+ private:
+  std::shared_ptr<SimulatedTape> m_tape;
+  std::shared_ptr<std::atomic<bool>> m_unplugged;
+  SimulatedTransport m_transport;
+  QString m_tapeFile;
+};
+
+}  // namespace
+
+SimulatedDeviceSet::SimulatedDeviceSet(SimulatedTape::Clock clock, const QString& tapeFile)
+    : m_cameraUnplugged(std::make_shared<std::atomic<bool>>(false)),
+      m_camcorderUnplugged(std::make_shared<std::atomic<bool>>(false)) {
+  int64_t length = SimulatedTape::SixtyMinutes;
+  if (!tapeFile.isEmpty()) {
+    if (const int64_t frames = dvFileFrames(tapeFile); frames > 0) {
+      m_tapeFile = tapeFile;
+      length = frames;
+    } else {
+      qCWarning(lcSimulated) << "not a PAL DV file, the virtual tape is used:" << tapeFile;
+    }
+  }
+  m_tape = std::make_shared<SimulatedTape>(length, std::move(clock));
+}
+
+QString SimulatedDeviceSet::TapeFileFromEnvironment() {
+  return qEnvironmentVariable("PICTOREL_SIMULATED_TAPE");
+}
+
+bool SimulatedDeviceSet::EnabledByEnvironment() {
+  return qEnvironmentVariable("PICTOREL_SIMULATED_DEVICES") == QLatin1String("1");
+}
+
+QList<CaptureDeviceEntry> SimulatedDeviceSet::Entries() const {
+  QList<CaptureDeviceEntry> entries;
+  if (!m_cameraUnplugged->load()) entries.push_back({CameraName, CameraId});
+  if (!m_camcorderUnplugged->load()) entries.push_back({CamcorderName, CamcorderId});
+  return entries;
+}
+
+std::unique_ptr<CaptureDevice> SimulatedDeviceSet::Open(const CaptureDeviceEntry& entry) {
+  if (entry.id == CameraId && !m_cameraUnplugged->load())
+    return std::make_unique<SimulatedCamera>(m_cameraUnplugged);
+  if (entry.id == CamcorderId && !m_camcorderUnplugged->load())
+    return std::make_unique<SimulatedCamcorder>(m_tape, m_camcorderUnplugged, m_tapeFile);
+  return nullptr;
+}
+
+void SimulatedDeviceSet::Unplug(const QString& name) {
+  if (name == CameraName) *m_cameraUnplugged = true;
+  if (name == CamcorderName) *m_camcorderUnplugged = true;
+  qCInfo(lcSimulated) << name << "unplugged";
+}
+
+void SimulatedDeviceSet::PlugIn(const QString& name) {
+  // Earlier openings stay failed, as the plug pulled from under them: only new ones see it back.
+  if (name == CameraName) m_cameraUnplugged = std::make_shared<std::atomic<bool>>(false);
+  if (name == CamcorderName) m_camcorderUnplugged = std::make_shared<std::atomic<bool>>(false);
+}

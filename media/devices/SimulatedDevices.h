@@ -1,0 +1,41 @@
+// The simulated devices offered with PICTOREL_SIMULATED_DEVICES=1 and used by the tests: a live
+// camera (640 x 480 at 30 fps, each frame painting its running index and the time of day) and a
+// DV camcorder whose tape is simulated (each tape frame painting its own index and timecode).
+// They sit behind the same interfaces as the real devices.
+#pragma once
+
+#include <QList>
+#include <atomic>
+#include <memory>
+
+#include "core/devices/CaptureDevice.h"
+#include "media/devices/SimulatedTape.h"
+
+// What the simulated devices share between the openings of one device: the camcorder's tape,
+// and whether a device has been unplugged.
+class SimulatedDeviceSet {
+ public:
+  // `tapeFile`: a raw PAL DV file to play as the camcorder's tape (its frames and length);
+  // empty for the virtual 60-minute tape painted on the fly.
+  explicit SimulatedDeviceSet(SimulatedTape::Clock clock = {}, const QString& tapeFile = {});
+
+  static const QString CameraName;           // "Simulated camera"
+  static const QString CamcorderName;        // "Simulated DV camcorder"
+  static bool EnabledByEnvironment();        // PICTOREL_SIMULATED_DEVICES=1
+  static QString TapeFileFromEnvironment();  // PICTOREL_SIMULATED_TAPE
+
+  QList<CaptureDeviceEntry> Entries() const;
+  std::unique_ptr<CaptureDevice> Open(const CaptureDeviceEntry& entry);
+
+  SimulatedTape& Tape() { return *m_tape; }
+  // Pulls a device's plug: the stream of its openings fails as an unplugged device's does, and
+  // its transport stops answering. Plugging in again serves the next opening.
+  void Unplug(const QString& name);
+  void PlugIn(const QString& name);
+
+ private:
+  std::shared_ptr<SimulatedTape> m_tape;
+  QString m_tapeFile;  // empty: the virtual tape
+  std::shared_ptr<std::atomic<bool>> m_cameraUnplugged;
+  std::shared_ptr<std::atomic<bool>> m_camcorderUnplugged;
+};

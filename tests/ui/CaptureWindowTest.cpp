@@ -1,0 +1,212 @@
+// The capture menu and the capture loader with the simulated devices: the live camera, the
+// camcorder and its tape commands, a device pulled out, and the intervalometer's live run.
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include "core/sources/GrabCapture.h"
+#include "media/devices/DeviceCatalog.h"
+#include "tests/ui/AutoFixture.h"
+#include "ui/panels/intervallo.h"
+
+namespace automation {
+namespace {
+
+class CaptureWindowTest : public AutoTest {
+ protected:
+  void SetUp() override {
+    AutoTest::SetUp();
+    catalog = makeCatalog(true);
+  }
+
+  static std::unique_ptr<DeviceCatalog> makeCatalog(bool simulated) {
+    DeviceCatalog::Options options;
+    options.realDevices = false;  // the machine's own devices would make the lists vary
+    options.simulatedDevices = simulated;
+    return std::make_unique<DeviceCatalog>(options);
+  }
+
+  TGrabForm& makeCaptureForm() {
+    makeForm();
+    form->SetCaptureDevices(catalog.get());
+    return *form;
+  }
+
+  QStringList menuTexts() const {
+    QStringList texts;
+    for (QAction* item : form->CaptureMenu->actions()) texts << item->text();
+    return texts;
+  }
+
+  void loadDevice(const QString& name) {
+    const QString id =
+        name == SimulatedDeviceSet::CameraName ? "simulated:camera" : "simulated:camcorder";
+    form->CaptureClick({name, id});
+    ASSERT_NE(capture(), nullptr) << name.toStdString();
+  }
+
+  TGrabCapture* capture() const { return dynamic_cast<TGrabCapture*>(form->CurrentSource.get()); }
+  SimulatedTape& tape() { return catalog->Simulated()->Tape(); }
+
+  int shownIndex() const { return ReadFrameIndex(form->VideoWindow1->CurrentFrame()); }
+
+  std::unique_ptr<DeviceCatalog> catalog;
+};
+
+TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
+  makeCaptureForm();
+  load("frames25.avi");
+  form->CaptureMenuPopup();
+  EXPECT_EQ(form->CurrentSource->Kind(), SourceKind::Empty);
+  EXPECT_EQ(menuTexts(), QStringList({"Simulated camera", "Simulated DV camcorder"}));
+
+  // Nothing to offer: one item that does nothing.
+  auto none = makeCatalog(false);
+  form->SetCaptureDevices(none.get());
+  form->CaptureMenuPopup();
+  EXPECT_EQ(menuTexts(), QStringList({"[No video source available]"}));
+  EXPECT_FALSE(form->CaptureMenu->actions().first()->isEnabled());
+
+  // One device: loaded at once, the menu left empty.
+  form->SetCaptureDevices(catalog.get());
+  catalog->Simulated()->Unplug(SimulatedDeviceSet::CamcorderName);
+  form->CaptureMenuPopup();
+  EXPECT_TRUE(menuTexts().isEmpty());
+  ASSERT_TRUE(WaitUntil([&] { return capture() != nullptr; }, 10000));
+  EXPECT_EQ(form->CurrentSource->Description, "Simulated camera");
+}
+
+TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
+  makeCaptureForm();
+  loadDevice(SimulatedDeviceSet::CameraName);
+  EXPECT_TRUE(SourceReady);
+  EXPECT_EQ(form->EnCoursLab->text(), "Simulated camera");
+  EXPECT_EQ(form->DureeLab->text(), "Live video stream");
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_TRUE(form->tb->isHidden());
+  EXPECT_FALSE(form->nav_videframe1->isHidden());
+  EXPECT_TRUE(form->nav_captureframe1->isHidden());
+  EXPECT_TRUE(form->SettingsBtn->isEnabled());
+  EXPECT_EQ(form->CurrentSource->GetState(), 0);
+  EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d{4} - \d\d:\d\d:\d\d$)")
+                  .match(form->CurrentEdit->text())
+                  .hasMatch())
+      << form->CurrentEdit->text().toStdString();
+
+  // Steps and tape commands find no tape: the stream goes on.
+  for (TAction* command : {form->AvanceLowAction, form->AvancehighAction, form->ReculeLowAction,
+                           form->VCRPlayAction, form->VCRStopAction})
+    command->Execute();
+  EXPECT_EQ(capture()->GetState(), 0);
+
+  ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= 2; }, 10000));
+  const int before = shownIndex();
+  form->GrabAction->Execute();
+  const int grabbed = ReadFrameIndex(*form->FrameBitmap);
+  EXPECT_GE(grabbed, before);
+  ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= grabbed; }, 10000));
+}
+
+TEST_F(CaptureWindowTest, CamcorderShowsItsTapeAndItsBarDrivesIt) {
+  makeCaptureForm();
+  loadDevice(SimulatedDeviceSet::CamcorderName);
+  EXPECT_EQ(form->DureeLab->text(), "DV tape");
+  EXPECT_FALSE(form->nav_captureframe1->isHidden());
+  EXPECT_EQ(form->CurrentEdit->text(), "0:00:00:00");
+
+  struct Case {
+    TAction* command;
+    int mode;
+    bool playOn, pauseOn, stopOn;
+  };
+  const Case cases[] = {
+      {form->VCRPlayAction, TapeMode::Play, false, true, true},
+      {form->VCRPauseAction, TapeMode::Freeze, true, false, true},
+      {form->VCRStopAction, TapeMode::Stop, true, true, false},
+      {form->AvanceLowAction, TapeMode::PlaySlowestFwd, true, true, true},
+      {form->AvanceMediumAction, TapeMode::PlayFastestFwd, true, true, true},
+      {form->ReculeLowAction, TapeMode::PlaySlowestRev, true, true, true},
+      {form->ReculeMediumAction, TapeMode::PlayFastestRev, true, true, true},
+  };
+  for (const Case& c : cases) {
+    c.command->Execute();
+    form->Timer1Timer();  // the refresh reads the deck's mode back
+    EXPECT_EQ(tape().Mode(), c.mode) << c.command->objectName().toStdString();
+    EXPECT_EQ(form->VCRPlayAction->isEnabled(), c.playOn) << c.mode;
+    EXPECT_EQ(form->VCRPauseAction->isEnabled(), c.pauseOn) << c.mode;
+    EXPECT_EQ(form->VCRStopAction->isEnabled(), c.stopOn) << c.mode;
+  }
+  // A minute forward winds a stopped tape and plays a moving one fastest.
+  form->VCRStopAction->Execute();
+  form->AvancehighAction->Execute();
+  EXPECT_EQ(tape().Mode(), TapeMode::FastForward);
+  form->VCRPlayAction->Execute();
+  form->AvancehighAction->Execute();
+  EXPECT_EQ(tape().Mode(), TapeMode::PlayFastestFwd);
+  // Space plays and pauses the tape through the same operations.
+  form->VCRPauseAction->Execute();
+  form->TogglePlayAction->Execute();
+  EXPECT_EQ(tape().Mode(), TapeMode::Play);
+
+  // Leaving the camcorder stops its tape.
+  form->ViderAction->Execute();
+  EXPECT_EQ(tape().Mode(), TapeMode::Stop);
+}
+
+TEST_F(CaptureWindowTest, TypedTimecodeShuttlesTheTapeThere) {
+  makeCaptureForm();
+  loadDevice(SimulatedDeviceSet::CamcorderName);
+  tape().Place(25 * 60 - 5);  // 0:00:59:20, a second of creeping from the target
+  form->CurrentEditEnter();
+  EXPECT_FALSE(form->Timer1->isActive());
+  form->CurrentEdit->setText("0:01:00:00");
+  form->CurrentEditKeyPress(Qt::Key_Return);
+  EXPECT_TRUE(capture()->TapeSeekPending);
+  EXPECT_TRUE(form->Timer1->isActive());  // the refresh drives the shuttle
+  form->CurrentEditExit();  // leaving the edit does not send the tape to the reading shown
+  EXPECT_EQ(capture()->TapeTarget, (TTimecode{0, 1, 0, 0}));
+  ASSERT_TRUE(WaitUntil([&] { return !capture()->TapeSeekPending; }, 60000));
+  EXPECT_EQ(form->CurrentEdit->text(), "0:01:00:00");
+  EXPECT_EQ(tape().Mode(), TapeMode::Freeze);
+}
+
+TEST_F(CaptureWindowTest, LostDeviceEmptiesTheWindow) {
+  makeCaptureForm();
+  loadDevice(SimulatedDeviceSet::CameraName);
+  catalog->Simulated()->Unplug(SimulatedDeviceSet::CameraName);
+  ASSERT_TRUE(WaitUntil([&] { return form->CurrentSource->Kind() == SourceKind::Empty; }, 10000));
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_NE(form->EnCoursLab->text(), "Simulated camera");
+  EXPECT_NE(form->DureeLab->text(), "Live video stream");
+}
+
+TEST_F(CaptureWindowTest, IntervalometerSavesLivePicturesAtItsIntervalWithItsBeep) {
+  makeCaptureForm();
+  loadDevice(SimulatedDeviceSet::CameraName);
+  Tintervalloframe& panel = *form->intervalloframe();
+  panel.RxSpinEdit7->setValue(10);
+  panel.cboxIntervallo->setCurrentIndex(UnitFrames);  // 400 ms: no countdown, no short beeps
+  runList({"/S=" + pictures, "-C"});
+  Prefs.BeepOn = true;
+  form->IntervalloShowAction->Execute();
+  EXPECT_FALSE(panel.cbBeep->isHidden());
+
+  panel.RxSwitch1->click();
+  ASSERT_TRUE(WaitUntil([&] { return saved().size() >= 3; }, 20000));
+  panel.RxSwitch1->click();  // off
+  const QList<int> indexes = savedIndexes();
+  for (qsizetype i = 0; i < indexes.size(); ++i) {
+    EXPECT_GE(indexes[i], 0);
+    // Later pictures show later frames (the index band wraps at 1024).
+    if (i > 0) {
+      EXPECT_GT((indexes[i] - indexes[i - 1] + 1024) % 1024, 0) << i;
+    }
+  }
+  EXPECT_TRUE(shell.sounds.contains("BEEP1"));
+  EXPECT_FALSE(shell.sounds.contains("BEEP0"));
+}
+
+}  // namespace
+}  // namespace automation

@@ -1,0 +1,91 @@
+// The capture menu and the capture loader: live devices and camcorders as the current source, and
+// the window emptied when the device goes away.
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/devices/CaptureDevice.h"
+#include "core/sources/GrabCapture.h"
+#include "core/text/restext.h"
+#include "ui/widgets/WaitCursor.h"
+#include "ui/window/main.h"
+
+Q_LOGGING_CATEGORY(lcCaptureWindow, "pictorel.ui")
+
+void TGrabForm::CaptureMenuPopup() {
+  if (isTornDown()) return;
+  ViderActionExecute();
+  CaptureMenu->clear();
+  QList<CaptureDeviceEntry> devices;
+  if (m_captureDevices && !m_captureDevices->ListCaptureDevices(devices))
+    qCWarning(lcCaptureWindow) << "the capture devices could not all be listed";
+  for (const CaptureDeviceEntry& device : devices) {
+    // Captions as the devices name themselves: no accelerator letters.
+    QString caption = device.name;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* item = CaptureMenu->addAction(caption);
+    item->setData(device.id);
+    connect(item, &QAction::triggered, this, [this, device] {
+      // After the menu has closed: the load waits for the device's first frame.
+      QTimer::singleShot(0, this, [this, device] { CaptureClick(device); });
+    });
+  }
+  if (devices.size() == 1) {
+    // One device: it is loaded at once and the menu drops down empty.
+    CaptureMenu->clear();
+    const CaptureDeviceEntry only = devices.first();
+    QTimer::singleShot(0, this, [this, only] { CaptureClick(only); });
+  } else if (devices.isEmpty()) {
+    CaptureMenu->addAction(restext::NoVideoSource)->setEnabled(false);
+  }
+}
+
+void TGrabForm::CaptureClick(const CaptureDeviceEntry& device) {
+  if (!beginLoad(restext::PrefixCapture + device.name)) return;
+  {
+    OverrideCursor hourglass(Qt::WaitCursor);
+    CurrentSource = std::make_unique<TGrabCapture>(device, m_captureDevices, *graphModule());
+    CurrentPosition = std::make_unique<TGrabCapturePosition>();
+  }
+  capture_reset();
+}
+
+void TGrabForm::capture_reset() {
+  auto* capture = dynamic_cast<TGrabCapture*>(CurrentSource.get());
+  if (isTornDown() || !capture) return;
+  OverrideCursor hourglass(Qt::WaitCursor);
+  Timer1->stop();
+  Panel3->setEnabled(true);
+  bringBarToFront(capture->IsTape ? nav_captureframe1 : nav_videframe1);
+
+  auto position = std::make_unique<TGrabCapturePosition>();
+  TGrabCapturePosition* grabPosition = position.get();
+  std::unique_ptr<TGrab> source = std::move(CurrentSource);
+  if (!renderNewSource(std::move(source), std::move(position), restext::PrefixCapture)) return;
+
+  setHint(EnCoursLab, restext::CaptureSourceHint);
+  showHint(DureeLab, false);
+  showHint(EnCoursLab, true);
+  showSourceBar(capture->IsTape ? nav_captureframe1 : nav_videframe1);
+  tb->hide();  // a live stream has no place to move to
+  if (SettingsBtn) SettingsBtn->setEnabled(true);
+  capture->SetGrabPosition(grabPosition);
+  // The graph reports the loss on this thread; the window empties once that report is over.
+  const uint64_t serial = m_sourceSerial;
+  capture->SetDeviceLostHandler([this, serial] {
+    QTimer::singleShot(0, this, [this, serial] {
+      if (!isTornDown() && serial == m_sourceSerial) fgGraphDeviceLost();
+    });
+  });
+  Timer1->start();
+}
+
+void TGrabForm::fgGraphDeviceLost() {
+  qCInfo(lcCaptureWindow) << "the capture device went away:" << CurrentSource->Description;
+  ViderActionExecute();
+}
