@@ -10,6 +10,7 @@
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
 #include "media/MediaLog.h"
+#include "media/devices/VideoDevices.h"
 
 namespace {
 
@@ -49,50 +50,6 @@ bool elementInstalled(const QString& element) {
   return bool(factory);
 }
 
-// The device monitor and the devices it lists, each released once.
-struct MonitorDeleter {
-  void operator()(GstDeviceMonitor* monitor) const {
-    gst_device_monitor_stop(monitor);
-    GstRefTraits<GstDeviceMonitor>::unref(monitor);
-  }
-};
-using MonitorPtr = std::unique_ptr<GstDeviceMonitor, MonitorDeleter>;
-
-struct DeviceListDeleter {
-  void operator()(GList* devices) const { g_list_free_full(devices, gst_object_unref); }
-};
-using DeviceListPtr = std::unique_ptr<GList, DeviceListDeleter>;
-
-struct ElementStateGuard {
-  GstRef<GstElement> element;
-  ~ElementStateGuard() {
-    if (element) gst_element_set_state(element.get(), GST_STATE_NULL);
-  }
-};
-
-DeviceListPtr videoSourceDevices() {
-  EnsureGstInitialised();
-  MonitorPtr monitor(gst_device_monitor_new());
-  if (!monitor) return DeviceListPtr();
-  // Without it PipeWire hides the V4L2 devices it does not itself offer.
-  gst_device_monitor_set_show_all_devices(monitor.get(), TRUE);
-  gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
-  return DeviceListPtr(gst_device_monitor_get_devices(monitor.get()));
-}
-
-QString displayName(GstDevice* device) {
-  GCharPtr name(gst_device_get_display_name(device));
-  return QString::fromUtf8(name.get());
-}
-
-bool isUsableDevice(GstDevice* device) {
-  ElementStateGuard guard;
-  GstElement* element = gst_device_create_element(device, nullptr);
-  if (!element) return false;
-  guard.element = GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(element)));
-  return gst_element_set_state(element, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-}
-
 }  // namespace
 
 QString DirectXVersion() { return GstVersionText(); }
@@ -119,9 +76,8 @@ bool FindFilter(const QString& category, const QString& filterName) {
     return elementInstalled(element.isEmpty() ? filterName : element);
   }
   if (sameName(category, CaptureCategory)) {
-    const DeviceListPtr devices = videoSourceDevices();
-    for (GList* each = devices.get(); each; each = each->next)
-      if (sameName(displayName(GST_DEVICE(each->data)), filterName)) return true;
+    for (const CaptureDeviceEntry& device : videodevices::ListDevices())
+      if (sameName(device.name, filterName)) return true;
   }
   return false;
 }
@@ -162,11 +118,7 @@ void CheckPlatform(const ErrorReport& showError) {
 bool ListCaptureDevices(QStringList& devices) {
   devices.clear();
   try {
-    const DeviceListPtr list = videoSourceDevices();
-    for (GList* each = list.get(); each; each = each->next) {
-      GstDevice* device = GST_DEVICE(each->data);
-      if (isUsableDevice(device)) devices << displayName(device);
-    }
+    for (const CaptureDeviceEntry& device : videodevices::ListDevices()) devices << device.name;
     return true;
   } catch (...) {
     LogCaughtException(lcMedia, "listing the capture devices");

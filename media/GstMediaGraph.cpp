@@ -110,7 +110,7 @@ bool isCaptureSource(GstObject* source) {
 
 GstMediaGraph::GstMediaGraph() {
   EnsureGstInitialised();
-  m_pipeline = GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("fg"))));
+  m_pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new("fg"));
   m_receiver = std::make_unique<QObject>();
   m_loadRunTimer = new QTimer(m_receiver.get());
   m_loadRunTimer->setSingleShot(true);

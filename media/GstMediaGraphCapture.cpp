@@ -1,12 +1,10 @@
 // Rendering a live capture device: its source element, then a decoder for whatever it gives.
-#include <QLoggingCategory>
 
 #include "core/devices/CaptureDevice.h"
 #include "core/sources/FlagWait.h"
 #include "media/GstMediaGraph.h"
+#include "media/MediaLog.h"
 #include "media/devices/GstSourceDevice.h"
-
-Q_LOGGING_CATEGORY(lcCaptureGraph, "pictorel.media")
 
 namespace {
 // How long the decoder may take to find the device's streams (a DV camcorder needs a frame or
@@ -21,23 +19,25 @@ bool GstMediaGraph::RenderDevice(CaptureDevice& device) {
   const GstRef<GstElement> owned = source->CreateSourceElement();
   GstElement* element = owned.get();
   if (!element) {
-    qCWarning(lcCaptureGraph) << "no source element for" << device.Name();
+    qCWarning(lcMedia) << "no source element for" << device.Name();
     return false;
   }
   gst_object_set_name(GST_OBJECT(element), "VideoSource");
-  // The pipeline takes a reference of its own.
-  if (!gst_bin_add(GST_BIN(m_pipeline.get()), element)) return false;
-  GstElement* decoder = gst_element_factory_make("decodebin", "source");
-  if (!addToPipeline(decoder)) return false;
+  // The pipeline takes references of its own.
+  if (!addToPipeline(owned)) return false;
+  auto decoderRef =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("decodebin", "source"));
+  GstElement* decoder = decoderRef.get();
+  if (!addToPipeline(decoderRef)) return false;
   if (!gst_element_link(element, decoder)) {
-    qCWarning(lcCaptureGraph) << "the decoder does not take the stream of" << device.Name();
+    qCWarning(lcMedia) << "the decoder does not take the stream of" << device.Name();
     Clear();
     return false;
   }
   g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstMediaGraph::onPadAdded), this);
   g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&GstMediaGraph::onNoMorePads), this);
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);
-  m_decoder = GstRef<GstElement>::share(decoder);
+  m_decoder = std::move(decoderRef);
 
   // A live device gives nothing while paused: it plays from the start, its streams held back
   // by the decoder's blocking probes until the graph module has linked them.
@@ -63,7 +63,7 @@ bool GstMediaGraph::RenderDevice(CaptureDevice& device) {
   // The decoder may not say it has found every stream when it cannot know (a device's stream
   // never ends): a picture found in time is enough.
   if (m_renderFailed || !hasVideo) {
-    qCWarning(lcCaptureGraph) << "no picture from" << device.Name();
+    qCWarning(lcMedia) << "no picture from" << device.Name();
     Clear();
     return false;
   }

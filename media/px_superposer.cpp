@@ -182,8 +182,8 @@ void RegisterSuperposerElement() {
 Tpx_Superposer::Tpx_Superposer() {
   EnsureGstInitialised();
   // Sink the floating reference: this handle owns the element, a bin only borrows it.
-  m_element = GstRef<GstElement>::adopt(
-      GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("pxsuperposer", "superposer"))));
+  m_element =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("pxsuperposer", "superposer"));
 }
 
 Tpx_Superposer::~Tpx_Superposer() = default;

@@ -253,8 +253,7 @@ bool Tsm::WriteSceneFile(const QString& videoPath, bool ask) {
 
 bool Tsm::buildSceneGraph(const QString& videoPath) {
   Pipeline& p = *m_pipeline;
-  p.pipeline = GstRef<GstElement>::adopt(
-      static_cast<GstElement*>(gst_object_ref_sink(gst_pipeline_new("scenes"))));
+  p.pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new("scenes"));
   const auto sourceRef =
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", "source"));
   const auto splitterRef =

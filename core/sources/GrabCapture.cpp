@@ -1,8 +1,8 @@
 #include "core/sources/GrabCapture.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 
+#include "core/Log.h"
 #include "core/formats/Bitmap.h"
 #include "core/graph/GraphModule.h"
 #include "core/graph/VideoWindow.h"
@@ -10,8 +10,6 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/text/restext.h"
-
-Q_LOGGING_CATEGORY(lcCaptureSource, "pictorel.core")
 
 int32_t TapeSeekCountdown = 0;
 
@@ -69,11 +67,10 @@ TGrabCapture::TGrabCapture(const CaptureDeviceEntry& device, CaptureDeviceList* 
   try {
     if (devices) m_device = devices->FindFilter(device);
   } catch (const std::exception& error) {
-    qCWarning(lcCaptureSource) << "capture device" << device.name
-                               << "could not be opened:" << error.what();
+    qCWarning(lcCore) << "capture device" << device.name << "could not be opened:" << error.what();
   }
   if (!m_device) {
-    qCWarning(lcCaptureSource) << "capture device not found:" << device.name << device.id;
+    qCWarning(lcCore) << "capture device not found:" << device.name << device.id;
     return;
   }
   m_transport = m_device->GetTransport();
@@ -119,7 +116,7 @@ bool TGrabCapture::waitForFirstFrame() {
     WakeWaiters();
   };
   fg.OnError = [end](const QString& message) {
-    qCWarning(lcCaptureSource) << "capture device failed:" << message;
+    qCWarning(lcCore) << "capture device failed:" << message;
     end();
   };
   fg.OnDeviceLost = end;
@@ -160,10 +157,10 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
     if (!RenderFrameArrived) return RenderMediaFailed;
     return RenderOk;
   } catch (const std::exception& error) {
-    qCWarning(lcCaptureSource) << "capture render failed:" << error.what();
+    qCWarning(lcCore) << "capture render failed:" << error.what();
     return RenderUnexpectedFailure;
   } catch (...) {
-    qCWarning(lcCaptureSource) << "capture render failed";
+    qCWarning(lcCore) << "capture render failed";
     return RenderUnexpectedFailure;
   }
 }

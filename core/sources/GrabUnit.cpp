@@ -1,5 +1,7 @@
 #include "core/sources/GrabUnit.h"
 
+#include <limits>
+
 #include "core/formats/Bitmap.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
@@ -15,8 +17,20 @@ TTimecode TTimecode::FromPacked(uint32_t value) {
   return {int8_t(uint8_t(value)), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
 }
 
+namespace {
+
+// Absurd positions (a damaged file's duration, a typed timecode of a thousand hours) clamp to the
+// ends of the range instead of wrapping round to the other end.
+int64_t saturated(__int128 value) {
+  if (value > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
+  if (value < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
+  return int64_t(value);
+}
+
+}  // namespace
+
 TTimecode TimeToTimecode(int64_t time, int64_t frameDuration, int64_t offset) {
-  const int64_t t = time + offset;
+  const int64_t t = saturated(__int128(time) + offset);
   TTimecode code;
   code.Frames = uint8_t(frameDuration != 0 ? (t % UnitsPerSecond) / frameDuration : 0);
   const int64_t seconds = t / UnitsPerSecond;
@@ -38,13 +52,13 @@ namespace {
 int64_t floorDiv(__int128 a, __int128 b) {
   __int128 q = a / b;
   if (a % b != 0 && a < 0) --q;
-  return int64_t(q);
+  return saturated(q);
 }
 
 int64_t ceilDiv(__int128 a, __int128 b) {
   __int128 q = a / b;
   if (a % b != 0 && a > 0) ++q;
-  return int64_t(q);
+  return saturated(q);
 }
 
 // A rate that cannot be a rate counts as 25 fps.
@@ -59,7 +73,7 @@ int64_t FrameStartTime(int64_t frame, FrameRate rate) {
 
 int64_t FrameAtTime(int64_t time, FrameRate rate, int64_t offset) {
   rate = usable(rate);
-  return floorDiv(__int128(time + offset) * rate.num, __int128(rate.den) * UnitsPerSecond);
+  return floorDiv((__int128(time) + offset) * rate.num, __int128(rate.den) * UnitsPerSecond);
 }
 
 int64_t FirstFrameOfSecond(int64_t second, FrameRate rate) {
@@ -87,8 +101,9 @@ int64_t TimecodeToFrame(const TTimecode& code, FrameRate rate) {
 int64_t FrameAfterSeconds(int64_t frame, int64_t seconds, FrameRate rate) {
   rate = usable(rate);
   const int64_t second = floorDiv(__int128(frame) * rate.den, rate.num);
-  const int64_t frames = frame - FirstFrameOfSecond(second, rate);
-  return FirstFrameOfSecond(second + seconds, rate) + frames;
+  const __int128 frames = __int128(frame) - FirstFrameOfSecond(second, rate);
+  return saturated(__int128(FirstFrameOfSecond(saturated(__int128(second) + seconds), rate)) +
+                   frames);
 }
 
 TTimecode TimeToTimecode(int64_t time, FrameRate rate, int64_t offset) {
@@ -125,11 +140,11 @@ TTimecode ParseTimecodeText(const QString& text) {
 int64_t TimeToProgress(int64_t time, int64_t duration) {
   if (duration <= 0) return 0;
   // 128-bit intermediate: a long recording times a million overflows 64 bits.
-  return int64_t(__int128(ProgressScale) * time / duration);
+  return saturated(__int128(ProgressScale) * time / duration);
 }
 
 int64_t ProgressToTime(int64_t progress, int64_t duration) {
-  return int64_t(__int128(duration) * progress / ProgressScale);
+  return saturated(__int128(duration) * progress / ProgressScale);
 }
 
 TGrab::TGrab() : Volume(Prefs.SoundVolume * 100), Description(restext::ClickToLoad) {

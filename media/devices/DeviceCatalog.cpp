@@ -1,12 +1,10 @@
 #include "media/devices/DeviceCatalog.h"
 
-#include <QLoggingCategory>
 #include <exception>
 
+#include "media/MediaLog.h"
 #include "media/devices/FireWireDevices.h"
 #include "media/devices/VideoDevices.h"
-
-Q_LOGGING_CATEGORY(lcDeviceCatalog, "pictorel.media")
 
 namespace {
 
@@ -37,7 +35,7 @@ bool DeviceCatalog::ListCaptureDevices(QList<CaptureDeviceEntry>& devices) {
     if (m_simulated) devices += m_simulated->Entries();
     return true;
   } catch (const std::exception& error) {
-    qCWarning(lcDeviceCatalog) << "device enumeration failed:" << error.what();
+    qCWarning(lcMedia) << "device enumeration failed:" << error.what();
     return false;
   }
 }

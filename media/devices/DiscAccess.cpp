@@ -1,4 +1,5 @@
 #include "media/devices/DiscAccess.h"
+#include "media/MediaLog.h"
 
 #include <cdio/bytesex.h>
 #include <cdio/cdio.h>
@@ -6,11 +7,8 @@
 #include <cdio/xa.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <cstdlib>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcDisc, "pictorel.media.disc")
 
 namespace {
 
@@ -35,7 +33,7 @@ QString trimmedLabel(char* raw) {
 
 // libcdio reports through its log handler on stderr by default; the program's log instead.
 void logToCategory(cdio_log_level_t level, const char* message) {
-  if (level >= CDIO_LOG_WARN) qCDebug(lcDisc) << "libcdio:" << message;
+  if (level >= CDIO_LOG_WARN) qCDebug(lcMedia) << "libcdio:" << message;
 }
 
 }  // namespace
@@ -86,11 +84,11 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
   if (handles->cdio) {
     iso9660_pvd_t pvd;
     if (!iso9660_fs_read_pvd(handles->cdio, &pvd)) {
-      qCDebug(lcDisc) << "no ISO 9660 volume on" << name;
+      qCDebug(lcMedia) << "no ISO 9660 volume on" << name;
       return nullptr;
     }
   } else if (!handles->iso) {
-    qCDebug(lcDisc) << "no readable disc at" << name;
+    qCDebug(lcMedia) << "no readable disc at" << name;
     return nullptr;
   }
   return std::unique_ptr<DiscAccess>(new DiscAccess(std::move(handles)));
@@ -157,7 +155,7 @@ std::optional<DiscExtent> DiscAccess::FindFile(const QString& folder, const QStr
 bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const {
   if (count == 0) return true;
   const auto failed = [lsn, count] {
-    qCDebug(lcDisc) << "sectors" << lsn << "to" << lsn + count - 1 << "do not read";
+    qCDebug(lcMedia) << "sectors" << lsn << "to" << lsn + count - 1 << "do not read";
     return false;
   };
   if (m_handles->iso) {

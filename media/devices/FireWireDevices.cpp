@@ -6,11 +6,8 @@
 #include <libavc1394/rom1394.h>
 #include <libraw1394/raw1394.h>
 
-#include <QLoggingCategory>
-
+#include "media/MediaLog.h"
 #include "media/devices/GstSourceDevice.h"
-
-Q_LOGGING_CATEGORY(lcFireWire, "pictorel.media")
 
 namespace firewire {
 namespace {
@@ -80,9 +77,8 @@ class AvcUnit : public CaptureDevice,
   TimecodeReader* GetTimecodeReader() override { return m_unit.isVcr ? this : nullptr; }
 
   GstRef<GstElement> CreateSourceElement() override {
-    GstElement* made = gst_element_factory_make("dv1394src", nullptr);
-    if (!made) return {};
-    auto source = GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(made)));
+    auto source = GstRef<GstElement>::adoptFloating(gst_element_factory_make("dv1394src", nullptr));
+    if (!source) return {};
     // The program drives the tape itself.
     g_object_set(source.get(), "use-avc", FALSE, "guid", guint64(m_unit.guid), "port", m_unit.port,
                  nullptr);
@@ -130,7 +126,7 @@ class AvcUnit : public CaptureDevice,
         return;
     }
     if (avc1394_send_command(m_handle.get(), m_unit.node, VcrControl | command) < 0)
-      qCWarning(lcFireWire) << "the camcorder did not take transport mode" << mode;
+      qCWarning(lcMedia) << "the camcorder did not take transport mode" << mode;
   }
 
   bool GetTimecode(uint32_t& bcdCount) override {
@@ -213,7 +209,7 @@ std::unique_ptr<CaptureDevice> OpenUnit(const CaptureDeviceEntry& entry) {
     if (unitId(unit.guid) != entry.id) continue;
     Handle handle(raw1394_new_handle_on_port(unit.port));
     if (!handle) {
-      qCWarning(lcFireWire) << "FireWire port" << unit.port << "cannot be opened";
+      qCWarning(lcMedia) << "FireWire port" << unit.port << "cannot be opened";
       return nullptr;
     }
     return std::make_unique<AvcUnit>(unit, std::move(handle));

@@ -4,16 +4,14 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QtGlobal>
 #include <chrono>
 #include <thread>
 
 #include "media/GstRef.h"
+#include "media/MediaLog.h"
 #include "media/devices/FramePainter.h"
 #include "media/devices/GstSourceDevice.h"
-
-Q_LOGGING_CATEGORY(lcSimulated, "pictorel.media")
 
 const QString SimulatedDeviceSet::CameraName = QStringLiteral("Simulated camera");
 const QString SimulatedDeviceSet::CamcorderName = QStringLiteral("Simulated DV camcorder");
@@ -57,11 +55,9 @@ GstPadProbeReturn paintFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
   return GST_PAD_PROBE_OK;
 }
 
+GstRef<GstElement> owned(GstElement* made) { return GstRef<GstElement>::adoptFloating(made); }
+
 // A live test source of the given size and rate in BGRx whose every frame `paint` draws.
-GstRef<GstElement> owned(GstElement* made) {
-  return made ? GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(made)))
-              : GstRef<GstElement>();
-}
 
 GstRef<GstElement> makePaintedSource(const char* name, int width, int height, int fps,
                                      std::unique_ptr<StreamPainter> painter) {
@@ -77,8 +73,11 @@ GstRef<GstElement> makePaintedSource(const char* name, int width, int height, in
                           width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps,
                           1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
   g_object_set(filter, "caps", caps.get(), nullptr);
-  gst_bin_add_many(GST_BIN(bin.get()), source, filter, nullptr);
-  gst_element_link(source, filter);
+  if (!gst_bin_add(GST_BIN(bin.get()), source) || !gst_bin_add(GST_BIN(bin.get()), filter) ||
+      !gst_element_link(source, filter)) {
+    qCWarning(lcMedia) << "cannot build the simulated source" << name;
+    return {};
+  }
   auto sourcePad = GstRef<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
   gst_pad_add_probe(sourcePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &paintFrame, painter.release(),
                     [](gpointer data) { delete static_cast<StreamPainter*>(data); });
@@ -170,7 +169,7 @@ GstRef<GstElement> makeDvFileSource(const QString& path, std::shared_ptr<Simulat
   auto feeder = std::make_unique<DvFileFeeder>();
   feeder->file.setFileName(path);
   if (!feeder->file.open(QIODevice::ReadOnly)) {
-    qCWarning(lcSimulated) << "the tape file cannot be opened:" << path;
+    qCWarning(lcMedia) << "the tape file cannot be opened:" << path;
     return {};
   }
   feeder->tape = std::move(tape);
@@ -267,7 +266,7 @@ SimulatedDeviceSet::SimulatedDeviceSet(SimulatedTape::Clock clock, const QString
       m_tapeFile = tapeFile;
       length = frames;
     } else {
-      qCWarning(lcSimulated) << "not a PAL DV file, the virtual tape is used:" << tapeFile;
+      qCWarning(lcMedia) << "not a PAL DV file, the virtual tape is used:" << tapeFile;
     }
   }
   m_tape = std::make_shared<SimulatedTape>(length, std::move(clock));
@@ -299,7 +298,7 @@ std::unique_ptr<CaptureDevice> SimulatedDeviceSet::Open(const CaptureDeviceEntry
 void SimulatedDeviceSet::Unplug(const QString& name) {
   if (name == CameraName) *m_cameraUnplugged = true;
   if (name == CamcorderName) *m_camcorderUnplugged = true;
-  qCInfo(lcSimulated) << name << "unplugged";
+  qCInfo(lcMedia) << name << "unplugged";
 }
 
 void SimulatedDeviceSet::PlugIn(const QString& name) {

@@ -2,13 +2,10 @@
 
 #include <gst/gst.h>
 
-#include <QLoggingCategory>
-
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
+#include "media/MediaLog.h"
 #include "media/devices/GstSourceDevice.h"
-
-Q_LOGGING_CATEGORY(lcVideoDevices, "pictorel.media")
 
 namespace videodevices {
 namespace {
@@ -18,7 +15,7 @@ const QString IdPrefix = QStringLiteral("video:");
 struct MonitorDeleter {
   void operator()(GstDeviceMonitor* monitor) const {
     gst_device_monitor_stop(monitor);
-    gst_object_unref(monitor);
+    GstRefTraits<GstDeviceMonitor>::unref(monitor);
   }
 };
 
@@ -67,7 +64,7 @@ QString identity(GstDevice* device, int place) {
 bool isUsable(GstDevice* device) {
   GstElement* element = gst_device_create_element(device, nullptr);
   if (!element) return false;
-  auto owned = GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(element)));
+  auto owned = GstRef<GstElement>::adoptFloating(element);
   const bool usable =
       gst_element_set_state(owned.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
   gst_element_set_state(owned.get(), GST_STATE_NULL);
@@ -81,7 +78,7 @@ class MonitorDevice : public CaptureDevice, public GstSourceDevice {
   GstRef<GstElement> CreateSourceElement() override {
     GstElement* element = gst_device_create_element(m_device.get(), nullptr);
     if (!element) return {};
-    return GstRef<GstElement>::adopt(GST_ELEMENT(gst_object_ref_sink(element)));
+    return GstRef<GstElement>::adoptFloating(element);
   }
 
  private:
@@ -99,7 +96,7 @@ QList<CaptureDeviceEntry> ListDevices() {
     if (isUsable(device))
       entries.push_back({displayName(device), identity(device, place)});
     else
-      qCInfo(lcVideoDevices) << "left out, cannot be opened:" << displayName(device);
+      qCInfo(lcMedia) << "left out, cannot be opened:" << displayName(device);
   }
   return entries;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <utility>
 
@@ -182,6 +184,18 @@ TEST(TimecodeTest, PackedFormHoldsHoursMinutesSecondsFramesFromTheLowByte) {
   const TTimecode code{-2, 3, 4, 5};
   EXPECT_EQ(code.Packed(), 0x050403FEu);
   EXPECT_EQ(TTimecode::FromPacked(0x050403FEu), code);
+}
+
+TEST(ExactRateTimecodeTest, AbsurdPositionsSaturateInsteadOfWrappingRound) {
+  constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+  constexpr int64_t Min = std::numeric_limits<int64_t>::min();
+  const FrameRate ntsc{30000, 1001};
+  EXPECT_EQ(FrameStartTime(Max, ntsc), Max);
+  EXPECT_EQ(FrameStartTime(Min, ntsc), Min);
+  EXPECT_GT(FrameAtTime(Max, ntsc, FileTimecodeOffset), 0);
+  EXPECT_EQ(FrameAfterSeconds(Max / 2, Max, ntsc), Max);
+  EXPECT_LT(FrameAfterSeconds(Min / 2, Min, ntsc), Min / 2);  // clamped, not wrapped round
+  EXPECT_EQ(ProgressToTime(Max, Max), Max);
 }
 
 TEST(ProgressTest, MillionthsOfTheDurationTruncated) {

@@ -152,8 +152,7 @@ TEST_F(DiscSourceTest, UnreadableTrackFailsAsMediaNotFoundWithoutHanging) {
   EXPECT_EQ(source->Description.section(" - ", -1), "(3 tracks)");
 }
 
-// Enabled once the true end of program streams is learned.
-TEST_F(DiscSourceTest, DISABLED_EndOfEachTrackShowsItsLastFrame) {
+TEST_F(DiscSourceTest, EndOfEachTrackShowsItsLastFrame) {
   struct Case {
     const char* image;
     int32_t track;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QSlider>
 #include <QTimer>
@@ -12,10 +11,9 @@
 #include "core/devices/CaptureDevice.h"
 #include "core/sources/GrabCapture.h"
 #include "core/text/restext.h"
+#include "ui/UiLog.h"
 #include "ui/widgets/WaitCursor.h"
 #include "ui/window/main.h"
-
-Q_LOGGING_CATEGORY(lcCaptureWindow, "pictorel.ui")
 
 void TGrabForm::CaptureMenuPopup() {
   if (isTornDown()) return;
@@ -23,7 +21,7 @@ void TGrabForm::CaptureMenuPopup() {
   CaptureMenu->clear();
   QList<CaptureDeviceEntry> devices;
   if (m_captureDevices && !m_captureDevices->ListCaptureDevices(devices))
-    qCWarning(lcCaptureWindow) << "the capture devices could not all be listed";
+    qCWarning(lcUi) << "the capture devices could not all be listed";
   for (const CaptureDeviceEntry& device : devices) {
     // Captions as the devices name themselves: no accelerator letters.
     QString caption = device.name;
@@ -86,6 +84,6 @@ void TGrabForm::capture_reset() {
 }
 
 void TGrabForm::fgGraphDeviceLost() {
-  qCInfo(lcCaptureWindow) << "the capture device went away:" << CurrentSource->Description;
+  qCInfo(lcUi) << "the capture device went away:" << CurrentSource->Description;
   ViderActionExecute();
 }
