@@ -126,9 +126,10 @@ TparamList ParseCommandLine(const QStringList& arguments) {
     const QString bare = Unquote(argument);
     const bool commandForm =
         bare.size() >= 2 && isPrefix(bare.at(0)) && (bare.size() == 2 || bare.at(2) == u'=');
-    if (commandForm) continue;
-    const QFileInfo file(argument);
-    if (file.isFile()) list.push_back({OpenFilePrefix, u'F', file.absoluteFilePath()});
+    if (commandForm || argument.trimmed().isEmpty()) continue;
+    // Named alone, a file is loaded as given, existing or not: a missing one is reported by
+    // the load, as a failed open is.
+    list.push_back({OpenFilePrefix, u'F', QFileInfo(argument).absoluteFilePath()});
   }
   return list;
 }

@@ -66,7 +66,7 @@ const CommandRow Table[] = {
     {"ImagePanelAction", "Image panel", "F6", true, false},
     {"incVolumeAction", "Increase Volume", "Num +", false, false},
     {"decVolumeAction", "Decrease Volume", "Num -", false, false},
-    {"IntervalloShowAction", "Display the intervalometer", "Alt+I", false, false},
+    {"IntervalloShowAction", "Display the intervalometer", "Alt+I", true, false},
     {"PasteAction", "Paste", "Ctrl+V", false, false},
     {"ViderAction", "Empty", "Ctrl+X", false, false},
     {"OuvrirFichierAction", "Open a video file", "Ctrl+F", false, false},

@@ -178,6 +178,7 @@ void TGrabForm::IntervalloShowActionExecute() {
   if (!intervalloframe1->isHidden()) {
     intervalloframe1->hide();
     intervallolab->hide();
+    SyncActionStates();
     return;
   }
   intervalloframe1->show();
@@ -195,6 +196,7 @@ void TGrabForm::IntervalloShowActionExecute() {
     case IntervalloRunKind::None:
       break;
   }
+  SyncActionStates();
 }
 
 void TGrabForm::BeepActionExecute() {

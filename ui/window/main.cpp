@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariant>
 #include <QWindow>
 
@@ -183,6 +184,8 @@ void TGrabForm::ViderActionExecute() {
   ResetPicturePanel();
   bringBarToFront(nav_videframe1);
   tb->hide();
+  // No file to find scenes in (a detection under way keeps its button, which stops it).
+  if (ScnBtn && !m_sceneRunning) ScnBtn->setEnabled(false);
   ShowEmptySource();
   CurrentRoot = Prefs.Root;
   UpdateNextName();
@@ -207,6 +210,7 @@ void TGrabForm::FormShow() {
 
 void TGrabForm::AbortActionExecute() {
   if (IsFullscreen()) FullscreenAction->Execute();
+  cancelTimecodeEdit();
   CloseError();
   RaiseFlag(StopRequested);
   RaiseFlag(RenderFrameArrived);
