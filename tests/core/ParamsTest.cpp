@@ -178,7 +178,7 @@ TEST_F(ParamsFiles, CommandLineReadsFilesAndTurnsBareFileNamesIntoLoads) {
   const QString video = write("clip one.avi", "x");
   const QString missing = m_dir.filePath("nothing.avi");
   const TparamList parsed =
-      ParseCommandLine({"/X=4x3", "/L=" + list, video, missing, "/gx", "", "/Q"});
+      ParseCommandLine({"/X=4x3", "/L=" + list, video, missing, "/gx", "-x1", "", "/Q"});
   // A missing file is loaded all the same, so that its failure is reported.
   EXPECT_EQ(show(parsed), show({cmd(u'/', u'X', "4x3"), cmd(u'/', u'G'),
                                 TparamObject{OpenFilePrefix, u'F', video},

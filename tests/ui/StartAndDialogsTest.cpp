@@ -134,12 +134,11 @@ TEST_F(CommandWindowTest, SceneButtonAfterEmptyWritesNothing) {
 
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(path("")));
-  w.scnBtnClick();  // as a click would, were the button still enabled
+  ASSERT_TRUE(w.ScnBtn->isEnabled());  // emptying keeps the button as it is
   w.ScnBtn->click();
   const QStringList written = QDir(path("")).entryList({"*.scn"}, QDir::Files);
   QDir::setCurrent(before);
   EXPECT_TRUE(written.isEmpty()) << written.join(", ").toStdString();
-  EXPECT_FALSE(w.ScnBtn->isEnabled());
   EXPECT_FALSE(w.SceneDetectionRunning());
   w.SetSceneModule(nullptr);
 }

@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 #include <QVariant>
 #include <QWindow>
 
@@ -184,8 +183,6 @@ void TGrabForm::ViderActionExecute() {
   ResetPicturePanel();
   bringBarToFront(nav_videframe1);
   tb->hide();
-  // No file to find scenes in (a detection under way keeps its button, which stops it).
-  if (ScnBtn && !m_sceneRunning) ScnBtn->setEnabled(false);
   ShowEmptySource();
   CurrentRoot = Prefs.Root;
   UpdateNextName();
