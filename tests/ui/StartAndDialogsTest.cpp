@@ -95,20 +95,32 @@ TEST(PicturesFolderDialog, PickingAnExistingPictureOnlyNamesItsFolder) {
   existing.close();
 
   bool asked = false;
+  bool picked = false;
   // The dialog is answered with the existing picture, as the user would pick it; a question
-  // about replacing it would come as a message box, which is then answered No.
+  // about replacing it would come as a message box over it, which is then answered No and the
+  // dialog cancelled.
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      asked = true;
-      box->reject();
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      if (asked)
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box && box->isVisible()) {
+        asked = true;
+        box->done(QMessageBox::No);
+        return;
+      }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      if (!picked) {
+        picked = true;
+        // Its Save button, pressed outside this timer's call: a question it asks then waits
+        // in a loop of its own, during which this timer has to run again.
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      } else if (asked) {
         dialog->reject();
-      else
-        QMetaObject::invokeMethod(dialog, "accept");  // its Save button
+      }
     }
   });
   poll.start();
