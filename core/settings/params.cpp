@@ -126,9 +126,15 @@ TparamList ParseCommandLine(const QStringList& arguments) {
     const QString bare = Unquote(argument);
     const bool commandForm =
         bare.size() >= 2 && isPrefix(bare.at(0)) && (bare.size() == 2 || bare.at(2) == u'=');
-    if (commandForm) continue;
+    if (commandForm || bare.trimmed().isEmpty()) continue;
+    // A file named alone is loaded, so that a missing one is reported as a failed open is. What
+    // begins like a command and is not one ("-x1", "/gx") stays ignored, unless it is an
+    // existing file or a path through a folder ("/home/me/clip.mp4").
     const QFileInfo file(argument);
-    if (file.isFile()) list.push_back({OpenFilePrefix, u'F', file.absoluteFilePath()});
+    const bool looksLikeCommand =
+        isPrefix(bare.at(0)) && !(bare.at(0) == u'/' && bare.indexOf(u'/', 1) > 0);
+    if (looksLikeCommand && !file.isFile()) continue;
+    list.push_back({OpenFilePrefix, u'F', file.absoluteFilePath()});
   }
   return list;
 }

@@ -176,10 +176,13 @@ TEST_F(ParamsFiles, WindowsLinesAndBytesAreRead) {
 TEST_F(ParamsFiles, CommandLineReadsFilesAndTurnsBareFileNamesIntoLoads) {
   const QString list = write("list.txt", "/G");
   const QString video = write("clip one.avi", "x");
+  const QString missing = m_dir.filePath("nothing.avi");
   const TparamList parsed =
-      ParseCommandLine({"/X=4x3", "/L=" + list, video, m_dir.filePath("nothing.avi"), "/gx", "/Q"});
+      ParseCommandLine({"/X=4x3", "/L=" + list, video, missing, "/gx", "-x1", "", "/Q"});
+  // A missing file is loaded all the same, so that its failure is reported.
   EXPECT_EQ(show(parsed), show({cmd(u'/', u'X', "4x3"), cmd(u'/', u'G'),
-                                TparamObject{OpenFilePrefix, u'F', video}, cmd(u'/', u'Q')}));
+                                TparamObject{OpenFilePrefix, u'F', video},
+                                TparamObject{OpenFilePrefix, u'F', missing}, cmd(u'/', u'Q')}));
 }
 
 TEST(ParamsWildcard, MatchesStarAndQuestionMarkWithoutRegardToCase) {

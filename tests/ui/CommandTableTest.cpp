@@ -66,7 +66,7 @@ const CommandRow Table[] = {
     {"ImagePanelAction", "Image panel", "F6", true, false},
     {"incVolumeAction", "Increase Volume", "Num +", false, false},
     {"decVolumeAction", "Decrease Volume", "Num -", false, false},
-    {"IntervalloShowAction", "Display the intervalometer", "Alt+I", false, false},
+    {"IntervalloShowAction", "Display the intervalometer", "Alt+I", true, false},
     {"PasteAction", "Paste", "Ctrl+V", false, false},
     {"ViderAction", "Empty", "Ctrl+X", false, false},
     {"OuvrirFichierAction", "Open a video file", "Ctrl+F", false, false},
@@ -335,7 +335,7 @@ TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   ASSERT_EQ(list->rowCount(), 47);
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Functions");
   EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Keys");
-  EXPECT_EQ(list->columnWidth(0), 140);
+  EXPECT_GT(list->columnWidth(0), list->columnWidth(1));  // the captions are the longer texts
   const QStringList names = column(list, 0);
   EXPECT_EQ(names.first(), "About");
   // Sorted over the whole row, "caption=keys".
@@ -354,7 +354,7 @@ TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   EXPECT_FALSE(Prefs.SortShortcutsByName);
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Keys");
   EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Functions");
-  EXPECT_EQ(list->columnWidth(0), 80);
+  EXPECT_LT(list->columnWidth(0), list->columnWidth(1));
   // The three commands carrying Space each keep a row.
   QStringList onSpace;
   for (int row = 0; row < list->rowCount(); ++row)

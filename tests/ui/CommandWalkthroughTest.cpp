@@ -1,6 +1,7 @@
 // A first session as a new user has it, by keys: open a clip, step, play and pause, grab, cancel,
 // close. Run under a real display with PICTOREL_SCREENSHOT_DIR set, it also leaves pictures of
-// the window with the clip, of the options panel and of the error panel there.
+// the empty window, of the window with the clip, of the video in full screen, of the options
+// panel and of the error panel there (scripts/doc-screenshots).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ void screenshot(QWidget& window, const QString& name) {
 TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   TGrabForm& w = makeForm();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  screenshot(w, "window-empty.png");
 
   // Ctrl+F: the open dialog, answered with the clip.
   dialogs.paths = {TestMedia("frames25.avi")};
@@ -57,6 +59,19 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   EXPECT_TRUE(QFileInfo(announced).isFile()) << announced.toStdString();
   EXPECT_NE(w.DestLab->text(), announced);
   screenshot(w, "window-loaded.png");
+
+  // Alt+Enter: the video over the whole screen, at the 16:9 aspect between black bars; a grab
+  // leaves it there; Escape brings it back.
+  press(&w, Qt::Key_F4);
+  press(&w, Qt::Key_Return, Qt::AltModifier);
+  ASSERT_TRUE(w.IsFullscreen());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.VideoWindow1));
+  press(w.VideoWindow1, Qt::Key_F12);
+  EXPECT_TRUE(w.IsFullscreen());
+  screenshot(*w.VideoWindow1, "window-fullscreen.png");
+  press(w.VideoWindow1, Qt::Key_Escape);
+  EXPECT_FALSE(w.IsFullscreen());
+  press(&w, Qt::Key_F2);
 
   press(&w, Qt::Key_F10);
   w.options()->PageControl1->setCurrentIndex(0);  // the shortcut list

@@ -53,7 +53,7 @@ QString TGrabForm::ProgramVersionText() {
 bool TGrabForm::PrintInformationOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray argument(argv[i]);
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {  // "-h" is no command letter
       const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()
                                        : restext::ProductName.toLower();
       std::fputs(qPrintable(restext::FillPercentS(restext::UsageText, {program})), stdout);

@@ -182,6 +182,7 @@ void TGrabForm::IntervalloShowActionExecute() {
   if (!intervalloframe1->isHidden()) {
     intervalloframe1->hide();
     intervallolab->hide();
+    SyncActionStates();
     return;
   }
   intervalloframe1->show();
@@ -199,6 +200,7 @@ void TGrabForm::IntervalloShowActionExecute() {
     case IntervalloRunKind::None:
       break;
   }
+  SyncActionStates();
 }
 
 void TGrabForm::BeepActionExecute() {

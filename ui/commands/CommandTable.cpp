@@ -93,7 +93,7 @@ void TGrabForm::createCommands() {
       {&incVolumeAction, "incVolumeAction", restext::CmdIncVolume, none, "", false, false},
       {&decVolumeAction, "decVolumeAction", restext::CmdDecVolume, none, "", false, false},
       {&IntervalloShowAction, "IntervalloShowAction", restext::CmdIntervalloShow, none, "Alt+I",
-       false, false},
+       true, false},
       {&PasteAction, "PasteAction", restext::CmdPaste, restext::CmdPasteHint, "Ctrl+V", false,
        false},
       {&ViderAction, "ViderAction", restext::CmdEmpty, restext::CmdEmptyHint, "Ctrl+X", false,
@@ -191,4 +191,5 @@ void TGrabForm::SyncActionStates() {
   ImagePanelAction->setChecked(ImagePanelActionChecked());
   ImagetteGaucheAction->setChecked(ImagetteGaucheActionChecked());
   VertFlipAction->setChecked(VertFlipActionChecked());
+  IntervalloShowAction->setChecked(!intervalloframe1->isHidden());
 }

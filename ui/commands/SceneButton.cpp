@@ -2,6 +2,7 @@
 #include <QToolButton>
 
 #include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/scenes.h"
 #include "ui/commands/CommandIcons.h"
@@ -18,14 +19,17 @@ void TGrabForm::scnBtnClick() {
     ScnBtn->setIcon(idle);
     return;
   }
-  if (!m_sceneModule) return;
+  // Scenes are found in a loaded video file only; anything else has no file to scan.
+  const auto* file = dynamic_cast<const TgrabFile*>(CurrentSource.get());
+  if (!m_sceneModule || !file || !file->CanDetectScenes) return;
+  const QString videoPath = file->FileName;
   m_sceneRunning = true;
   ScnBtn->setIcon(drawnIcon(Picture::SceneRunning));
   Tsm* sm = m_sceneModule;
   sm->TimerProgress = nullptr;
   sm->SceneProgress = [this](int64_t progress) { SeekFromScene(progress); };
   const std::weak_ptr<void> alive = aliveToken();
-  const bool finished = sm->WriteSceneFile(CurrentSource->Description, true);
+  const bool finished = sm->WriteSceneFile(videoPath, true);
   sm->SceneProgress = nullptr;
   if (alive.expired()) return;  // the window closed during the detection
   if (finished) {

@@ -50,5 +50,4 @@ void TGrabForm::BuildShortcutList() {
   list->setHorizontalHeaderLabels(
       byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
              : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
-  list->setColumnWidth(0, byName ? 140 : 80);
 }

@@ -33,8 +33,12 @@ bool offers(std::initializer_list<DialogButton> buttons, DialogButton button) {
 }  // namespace
 
 QWidget* QtDialogs::parent() const {
-  if (m_parent) return m_parent.data();
-  return QApplication::activeWindow();
+  QWidget* active = QApplication::activeWindow();
+  if (!m_parent) return active;
+  // A window of the main window's own in front (the full-screen video): the dialog goes over it.
+  for (QWidget* widget = active; widget; widget = widget->parentWidget())
+    if (widget == m_parent) return active;
+  return m_parent.data();
 }
 
 QString QtDialogs::buttonText(DialogButton button) {
@@ -104,6 +108,8 @@ QString QtDialogs::AskSaveFile(const QString& title, const QString& initialPath,
   QFileDialog dialog(parent(), title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The dialog writes nothing: a caller that writes asks about an existing file itself.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   dialog.setNameFilters(filters);
   const int wanted = selectedFilter ? *selectedFilter : 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/graph/GraphModule.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/GrabCapture.h"
 #include "core/text/restext.h"
@@ -48,6 +50,8 @@ class NavigationHooks : public QObject {
       if (event->type() == QEvent::MouseButtonPress) form.tbMouseDown();
       if (event->type() == QEvent::MouseButtonRelease) form.tbMouseUp();
     } else if (watched == form.CurrentEdit) {
+      // The field has the keyboard from start-up: a click in it is what says the user edits it.
+      if (event->type() == QEvent::MouseButtonPress) form.beginTimecodeEdit();
       // Entering and leaving by the user's own moves only: not when another program or a menu
       // takes the keyboard for a while.
       if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
@@ -129,6 +133,8 @@ void TGrabForm::connectNavigationControls() {
   VideoWindow1->installEventFilter(hooks);
   connect(CurrentEdit, &QLineEdit::returnPressed, this,
           [this] { CurrentEditKeyPress(Qt::Key_Return); });
+  // Typed, pasted or deleted by the user (not set by the program).
+  connect(CurrentEdit, &QLineEdit::textEdited, this, &TGrabForm::beginTimecodeEdit);
   connect(cbMuteVideo, &QCheckBox::toggled, this, &TGrabForm::cbMuteVideoClick);
 }
 
@@ -139,13 +145,15 @@ void TGrabForm::Timer1Timer() {
   CurrentSource->GetPosition(*CurrentPosition);
   if (auto* capture = dynamic_cast<TGrabCapture*>(CurrentSource.get()))
     ApplyTransportMode(capture->TransportMode);
-  CurrentEdit->setText(CurrentPosition->GetText());
+  const QString position = CurrentPosition->GetText();
+  // What the user is typing stays until Return, Escape or leaving the field.
+  if (!m_editingTimecode) CurrentEdit->setText(position);
   tb->setValue(int(std::clamp<int64_t>(CurrentPosition->GetProgress(), 0, ProgressScale)));
   // The same position object receives the duration now.
   CurrentSource->GetDuration(*CurrentPosition);
   const QString duration = CurrentPosition->GetText();
   if (DureeLab->text() != duration) DureeLab->setText(duration);
-  if (Prefs.NameSuffixKind == 0) BuildTimecodeName();
+  if (Prefs.NameSuffixKind == 0) buildTimecodeNameFrom(position);
 }
 
 void TGrabForm::ApplyTransportMode(int transportMode) {
@@ -180,6 +188,8 @@ void TGrabForm::TogglePlayActionExecute() {
   if (isTornDown()) return;
   const bool playing = CurrentSource->GetState() == 2;
   if (playing) {
+    // From the last frame, playing starts again at the beginning, as players do.
+    if (atLastFrame()) CurrentSource->ReculeHome();
     CurrentSource->Play();
     Timer1->start();
   } else {
@@ -187,6 +197,30 @@ void TGrabForm::TogglePlayActionExecute() {
     Timer1Timer();
   }
   showPlayCommand(playing);
+}
+
+bool TGrabForm::atLastFrame() {
+  CurrentSource->GetPosition(*CurrentPosition);
+  const int64_t duration = CurrentPosition->PlayDuration();
+  return duration > 0 && CurrentPosition->PlayTime() + CurrentSource->FrameDuration >= duration;
+}
+
+void TGrabForm::watchGraphEnd() {
+  if (!m_graphModule) return;
+  MediaGraph& fg = m_graphModule->fg();
+  // The graph module's own handler keeps running; this window may go before the module does.
+  fg.OnComplete = [previous = std::move(fg.OnComplete), self = QPointer<TGrabForm>(this)] {
+    if (previous) previous();
+    if (self) self->videoEnded();
+  };
+}
+
+void TGrabForm::videoEnded() {
+  // Only a source that was playing has anything to show: it now stands on its last frame.
+  if (isTornDown() || CurrentSource->GetState() != 3) return;
+  CurrentSource->Pause();
+  Timer1Timer();
+  showPlayCommand(false);
 }
 
 void TGrabForm::showPlayCommand(bool playing) {
@@ -237,8 +271,17 @@ void TGrabForm::tbMouseUp() {
 
 void TGrabForm::CurrentEditEnter() { Timer1->stop(); }
 
+void TGrabForm::beginTimecodeEdit() { m_editingTimecode = true; }
+
+void TGrabForm::cancelTimecodeEdit() {
+  if (!m_editingTimecode) return;
+  m_editingTimecode = false;
+  Timer1Timer();  // the field shows the position again
+}
+
 void TGrabForm::CurrentEditKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+  m_editingTimecode = false;
   if (isTornDown()) return;
   try {
     CurrentPosition->SetText(CurrentEdit->text());
@@ -253,7 +296,11 @@ void TGrabForm::CurrentEditKeyPress(int key) {
 }
 
 void TGrabForm::CurrentEditExit() {
-  if (CurrentEdit->text().isEmpty()) return;
+  m_editingTimecode = false;
+  if (CurrentEdit->text().isEmpty()) {
+    Timer1Timer();
+    return;
+  }
   // On a tape the text is the moving reading unless the user typed: sending the tape to it would
   // end a shuttle under way where the tape happens to be.
   if (CurrentSource->Kind() == SourceKind::Capture && !CurrentEdit->isModified()) return;
@@ -310,6 +357,14 @@ void TGrabForm::MuteActionExecute() {
 // --- Full screen ---------------------------------------------------------------------------------
 
 bool TGrabForm::IsFullscreen() const { return VideoWindow1->isWindow(); }
+
+void TGrabForm::placeVideoSurface(const QRect& place) {
+  // In full screen the video keeps the screen; it takes this place when it comes back.
+  if (IsFullscreen())
+    m_videoPlace = place;
+  else
+    VideoWindow1->setGeometry(place);
+}
 
 void TGrabForm::setFullscreen(bool on) {
   if (on == IsFullscreen()) return;

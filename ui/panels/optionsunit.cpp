@@ -169,10 +169,12 @@ void TOptionsFrame::buildShortcutsTab() {
   ValueListEditor1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ValueListEditor1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ValueListEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Each column as wide as its longest text; the list scrolls sideways when they need more room.
+  ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ValueListEditor1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   ValueListEditor1->verticalHeader()->hide();
   ValueListEditor1->verticalHeader()->setDefaultSectionSize(18);
-  ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
+  ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   cbSortShortcut = make<QCheckBox>(TabShortcuts, "cbSortShortcut", QRect(6, 320, 216, 18));
 }
 

@@ -39,6 +39,18 @@ Bitmap VideoWidget::CurrentFrame() const {
   return m_frame;
 }
 
+void VideoWidget::SetPictureAspect(const QSize& aspect) {
+  if (aspect == m_aspect) return;
+  m_aspect = aspect;
+  update();
+}
+
+QRect VideoWidget::PictureRect() const {
+  if (!isWindow() || m_aspect.isEmpty()) return rect();
+  const QSize shown = m_aspect.scaled(size(), Qt::KeepAspectRatio);
+  return QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+}
+
 void VideoWidget::paintEvent(QPaintEvent*) {
   Bitmap frame;
   {
@@ -54,8 +66,11 @@ void VideoWidget::paintEvent(QPaintEvent*) {
   const QImage::Format format =
       frame.PixelFormat() == Bitmap::Format::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   const QImage image(frame.Row(0), frame.Width(), frame.Height(), frame.Stride(), format);
-  // Stretched to the surface: the surface's own size carries the chosen aspect.
-  painter.drawImage(rect(), image);
+  // Stretched to the picture's place: in the window the surface's own size carries the chosen
+  // aspect; in full screen the bars around it are black.
+  const QRect picture = PictureRect();
+  if (picture != rect()) painter.fillRect(rect(), Qt::black);
+  painter.drawImage(picture, image);
 }
 
 void VideoWidget::mousePressEvent(QMouseEvent* event) {

@@ -18,6 +18,12 @@ class VideoWidget : public QWidget, public VideoWindow {
   // The frame currently painted (for tests and screenshots).
   Bitmap CurrentFrame() const;
 
+  // The shape the picture is shown at. In the window the surface itself has that shape and the
+  // frame fills it; in full screen the frame is shown at this shape, centred, with black bars.
+  void SetPictureAspect(const QSize& aspect);
+  // Where the frame is painted inside the surface.
+  QRect PictureRect() const;
+
  signals:
   // A mouse button went down on the video, with the keyboard modifiers held then.
   void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -30,4 +36,5 @@ class VideoWidget : public QWidget, public VideoWindow {
   mutable std::mutex m_lock;
   Bitmap m_frame;
   bool m_updatePending = false;
+  QSize m_aspect;
 };

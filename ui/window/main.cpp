@@ -214,6 +214,7 @@ void TGrabForm::FormShow() {
 
 void TGrabForm::AbortActionExecute() {
   if (IsFullscreen()) FullscreenAction->Execute();
+  cancelTimecodeEdit();
   CloseError();
   ++AbortCount;  // ends the waits that no flag reaches (a step, a load's decision, a grab)
   RaiseFlag(StopRequested);

@@ -61,7 +61,10 @@ class TGrabForm : public QWidget {
   void ApplyPictureSide(bool atLeft);
 
   // The graph module, created after the window (its creation must not need it); not owned.
-  void SetGraphModule(GraphModule* graphModule) { m_graphModule = graphModule; }
+  void SetGraphModule(GraphModule* graphModule) {
+    m_graphModule = graphModule;
+    watchGraphEnd();
+  }
   GraphModule* graphModule() const { return m_graphModule; }
   // Questions, dialogs and desktop services; the program entry installs the real ones, tests
   // install scripted ones. Not owned.
@@ -380,6 +383,9 @@ class TGrabForm : public QWidget {
   void CurrentEditEnter();
   void CurrentEditExit();
   void CurrentEditKeyPress(int key);
+  // The timecode field belongs to the user from a click or a typed key until Return, Escape or
+  // leaving it: the refresh leaves it alone meanwhile.
+  void beginTimecodeEdit();
   // Moves the video to a place given in millionths of the duration. Any thread: the work is
   // handed to the user-interface thread.
   void SeekFromScene(int64_t value);
@@ -410,7 +416,7 @@ class TGrabForm : public QWidget {
   // activation during a running list does nothing.
   void FormActivate();
   void OuvrirListeActionExecute();
-  // "--help" and "--version" print their text; true when the program is to end there.
+  // "--help" (or "-h") and "--version" print their text; true when the program is to end there.
   static bool PrintInformationOption(int argc, char** argv);
   static QString ProgramVersionText();
 
@@ -510,6 +516,14 @@ class TGrabForm : public QWidget {
   void registerDropTarget();
   void connectLoadControls();
   void setFullscreen(bool on);
+  // The video surface's place in the video panel (kept for later while in full screen).
+  void placeVideoSurface(const QRect& place);
+  // Escape while the user edits the timecode: the field shows the position again.
+  void cancelTimecodeEdit();
+  // The end of the video while it played: paused there, the play command reads "Play" again.
+  void watchGraphEnd();
+  void videoEnded();
+  bool atLastFrame();
   // The play/pause command's caption, hint and picture for a source now playing or not.
   void showPlayCommand(bool playing);
   void applySoundVolume();
@@ -524,6 +538,7 @@ class TGrabForm : public QWidget {
   // Counts the sources installed, so that a wait can tell whether its source is still current.
   uint64_t m_sourceSerial = 0;
   QRect m_videoPlace;  // the video surface's place in the video panel while in full screen
+  bool m_editingTimecode = false;
   // Keys whose command ran at their shortcut override, with their time stamps.
   std::deque<std::pair<QKeyCombination, quint64>> m_keysRunEarly;
 

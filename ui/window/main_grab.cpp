@@ -152,7 +152,8 @@ void TGrabForm::ApplyAspectRatio() {
   const Size video = fitInto(PictureWidth, PictureHeight, VideoMaxWidth, VideoMaxHeight);
   const int videoTop = VideoBottom - video.height;
   const int videoLeft = VideoLeft + (VideoMaxWidth - video.width) / 2;
-  VideoWindow1->setGeometry(videoLeft, videoTop, video.width, video.height);
+  placeVideoSurface(QRect(videoLeft, videoTop, video.width, video.height));
+  VideoWindow1->SetPictureAspect(QSize(PictureWidth, PictureHeight));
   CurrentEdit->move(CurrentEdit->x(), videoTop - 40);
   srtlab->move(srtlab->x(), CurrentEdit->y() + 2);
   scnLab->move(scnLab->x(), srtlab->y());
@@ -270,6 +271,8 @@ void TGrabForm::ImageClick() {
   if (isTornDown() || SnapLab->text().isEmpty()) return;
   CurrentPosition->SetText(SnapLab->text());
   CurrentSource->SetPosition(*CurrentPosition, true);
+  // Timecode and slider show where the video now stands.
+  Timer1Timer();
 }
 
 void TGrabForm::VideoWindow1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift) {

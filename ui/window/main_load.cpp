@@ -111,6 +111,8 @@ void TGrabForm::runStartupChecks() {
 }
 
 void TGrabForm::ShowError(const QString& message, bool fatal) {
+  // Under the full-screen video the message would wait unseen.
+  if (FullscreenAction && IsFullscreen()) FullscreenAction->Execute();
   if (m_errorPanel) m_errorPanel->ShowError(message, fatal);
 }
 
@@ -188,24 +190,28 @@ void TGrabForm::LoadVideoFile(const QString& path) {
 
 void TGrabForm::OuvrirFichierActionExecute() {
   if (!dialogs()) return;
-  OverrideCursor hourglass(Qt::WaitCursor);
   QString folder;
   if (auto* file = dynamic_cast<TgrabFile*>(CurrentSource.get()))
     folder = QFileInfo(file->FileName).absolutePath();
   const QString chosen = dialogs()->AskOpenFile(odFichier.Title, folder, odFichier.Filter);
-  if (!chosen.isEmpty()) LoadVideoFile(chosen);
+  if (chosen.isEmpty() || isTornDown()) return;
+  // Busy from the user's choice on, not while choosing.
+  OverrideCursor hourglass(Qt::WaitCursor);
+  LoadVideoFile(chosen);
 }
 
 void TGrabForm::PasteActionExecute() {
   if (!shell()) return;
-  OverrideCursor hourglass(Qt::WaitCursor);
   try {
     const QStringList files = shell()->ClipboardFiles();
     if (files.isEmpty()) {
       PasteBtn->setEnabled(false);
       return;
     }
+    // The warning waits for the user: no hourglass over it.
     if (files.size() > 1 && dialogs()) dialogs()->Ask(restext::OnlyOneFile, {DialogButton::Ok});
+    if (isTornDown()) return;
+    OverrideCursor hourglass(Qt::WaitCursor);
     if (files.first().size() < MaxClipboardPathLength) LoadVideoFile(files.first());
   } catch (...) {
     // Whatever the clipboard held, the window stays as it was.
@@ -240,13 +246,21 @@ void TGrabForm::ResetPicturePanel() {
   const bool seekable =
       CurrentSource->Kind() == SourceKind::File || CurrentSource->Kind() == SourceKind::Disc;
   setHint(Image, seekable ? restext::ImageClickHint : QString());
-  // The intervalometer's panel is closed here once it exists.
+  // The intervalometer's panel closes, so that the new source's bar is not under it; its
+  // picture count is that of the new source when it is shown again.
+  if (!intervalloframe1->isHidden()) {
+    intervalloframe1->hide();
+    intervallolab->hide();
+    if (!m_intervalloRunning && !m_intervallo.TimerActive()) UpdateIntervallo();
+    SyncActionStates();
+  }
   cbMuteVideo->setEnabled(HasAudio.load());
   GaugeVolume->SetProgress(Prefs.SoundVolume);
   CurrentSource->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
   CurrentSource->GetDuration(*CurrentPosition);
   DureeLab->setText(CurrentPosition->GetText());
   EnCoursLab->setText(CurrentSource->Description);
+  m_editingTimecode = false;  // a timecode being typed was meant for the source that went
   Timer1Timer();
 }
 

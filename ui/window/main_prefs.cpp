@@ -206,6 +206,7 @@ void TGrabForm::optionsActionExecute() {
   } else {
     ImagePanelActionExecute();
   }
+  SyncActionStates();  // a snap and the close label come here too, not through the command
 }
 
 void TGrabForm::ImagePanelActionExecute() {
@@ -217,6 +218,7 @@ void TGrabForm::ImagePanelActionExecute() {
   AproposFrame1->hide();
   Panel4->raise();
   Erreur_Frame1->raise();  // the error panel stays above everything
+  SyncActionStates();
 }
 
 // The Secret command and the hidden mode are in main_auto.cpp.

@@ -1,0 +1,145 @@
+// Full screen: the video stays over the whole screen, at its aspect between black bars, whatever
+// the user does meanwhile, and comes back to the window at the aspect the panel has then.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QScreen>
+#include <QToolButton>
+
+#include "tests/ui/CommandFixture.h"
+#include "ui/panels/intervallo.h"
+
+namespace {
+
+using window::CommandWindowTest;
+
+class FullScreenTest : public CommandWindowTest {
+ protected:
+  // A clip loaded, the pictures going to the temporary folder, the video in full screen.
+  TGrabForm& fullScreenClip() {
+    TGrabForm& w = makeForm();
+    Prefs.PicturesFolder = path("out/");
+    QDir().mkpath(path("out"));
+    load("frames25.avi");
+    w.FullscreenBtn->click();
+    EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+    EXPECT_TRUE(coversTheScreen(w));
+    return w;
+  }
+
+  // The screen takes its time to give the window its new size.
+  static bool coversTheScreen(TGrabForm& w) {
+    return WaitUntil(
+        [&] { return w.VideoWindow1->geometry() == w.VideoWindow1->screen()->geometry(); }, 2000);
+  }
+
+  void expectStillFullScreen(TGrabForm& w) {
+    EXPECT_TRUE(w.IsFullscreen());
+    EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+    QTest::qWait(50);  // a change of size would have come by now
+    EXPECT_TRUE(coversTheScreen(w)) << w.VideoWindow1->geometry().width();
+    EXPECT_EQ(w.FullscreenAction->text(), "Quit fullscreen");
+  }
+};
+
+struct WhileFullScreen {
+  const char* name;
+  std::function<void(TGrabForm&, const QString& clip)> act;
+};
+
+void PrintTo(const WhileFullScreen& c, std::ostream* out) { *out << c.name; }
+
+class FullScreenKeptTest : public FullScreenTest,
+                           public ::testing::WithParamInterface<WhileFullScreen> {};
+
+TEST_P(FullScreenKeptTest, VideoStaysOverTheWholeScreen) {
+  TGrabForm& w = fullScreenClip();
+  dialogs.paths = {TestMedia("frames25_silent.avi")};  // for Ctrl+F
+  GetParam().act(w, TestMedia("frames25_silent.avi"));
+  expectStillFullScreen(w);
+}
+
+void key(TGrabForm& w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(w.VideoWindow1, k, modifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FullScreenKeptTest,
+    ::testing::Values(
+        WhileFullScreen{"ClickOnTheVideo",
+                        [](TGrabForm& w, const QString&) {
+                          QTest::mouseClick(w.VideoWindow1, Qt::LeftButton);
+                        }},
+        WhileFullScreen{"F5", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F5); }},
+        WhileFullScreen{"F12", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F12); }},
+        WhileFullScreen{
+            "CtrlG", [](TGrabForm& w, const QString&) { key(w, Qt::Key_G, Qt::ControlModifier); }},
+        WhileFullScreen{"F2", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F2); }},
+        WhileFullScreen{"F3", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F3); }},
+        WhileFullScreen{"F4", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F4); }},
+        WhileFullScreen{"IntervalometerRun",
+                        [](TGrabForm& w, const QString&) {
+                          w.intervalloframe()->setValue(5);
+                          w.intervalloframe()->cboxIntervallo->setCurrentIndex(0);  // seconds
+                          w.intervalloframe()->RxSwitch1->setChecked(true);
+                          key(w, Qt::Key_I, Qt::ControlModifier);
+                        }},
+        WhileFullScreen{"CtrlFOpensAnotherClip",
+                        [](TGrabForm& w, const QString& clip) {
+                          key(w, Qt::Key_F, Qt::ControlModifier);
+                          EXPECT_EQ(w.CurrentSource->Description, clip);
+                        }},
+        WhileFullScreen{"CtrlXEmpties",
+                        [](TGrabForm& w, const QString&) {
+                          key(w, Qt::Key_X, Qt::ControlModifier);
+                          EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FullScreenTest, VideoIsShownAtItsAspectBetweenBlackBars) {
+  TGrabForm& w = fullScreenClip();
+  key(w, Qt::Key_F4);  // 16:9 on a 4:3 screen: bars above and below
+  const QRect screen = w.VideoWindow1->rect();
+  const QRect picture = w.VideoWindow1->PictureRect();
+  EXPECT_EQ(picture.width(), screen.width());
+  EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.01);
+  EXPECT_EQ(picture.center().y(), screen.center().y());
+
+  ASSERT_TRUE(WaitUntil([&] { return !w.VideoWindow1->CurrentFrame().IsEmpty(); }, 5000));
+  const QImage shown = w.VideoWindow1->grab().toImage();
+  const auto isBlack = [&](int y) {
+    for (int x = 0; x < shown.width(); x += 7)
+      if (shown.pixelColor(x, y) != Qt::black) return false;
+    return true;
+  };
+  EXPECT_TRUE(isBlack(picture.top() / 2));
+  EXPECT_TRUE(isBlack((picture.bottom() + shown.height()) / 2));
+  EXPECT_FALSE(isBlack(picture.center().y()));
+}
+
+TEST_F(FullScreenTest, EscapeAndAltEnterReturnToTheAspectThePanelHasThen) {
+  for (Qt::Key leave : {Qt::Key_Escape, Qt::Key_Return}) {
+    TGrabForm& w = fullScreenClip();
+    key(w, Qt::Key_F4);
+    key(w, leave, leave == Qt::Key_Return ? Qt::AltModifier : Qt::NoModifier);
+    EXPECT_FALSE(w.IsFullscreen());
+    EXPECT_EQ(w.FullscreenAction->text(), "Fullscreen");
+    // 320 x 240 forced to 16:9 is 320 x 180, shown 384 x 216 with its bottom on the slider.
+    EXPECT_EQ(w.VideoWindow1->geometry(), QRect(24, 120, 384, 216)) << int(leave);
+    EXPECT_EQ(w.VideoWindow1->PictureRect(), w.VideoWindow1->rect());
+    EXPECT_TRUE(w.VideoWindow1->isVisible());
+  }
+}
+
+TEST_F(FullScreenTest, LoadErrorComesBackToTheWindowToBeSeen) {
+  TGrabForm& w = fullScreenClip();
+  whenErrorShown([&] {
+    EXPECT_FALSE(w.IsFullscreen());
+    w.errorPanel()->OkBtn->click();
+  });
+  w.LoadVideoFile(TestMedia("not_video.avi"));
+  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The panels and the toolbar buttons that show them: the intervalometer panel closes on a load,
+// the grouped buttons and the intervalometer button show what is open, and the shortcut list
+// shows its texts whole.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "tests/ui/AutoFixture.h"
+#include "ui/panels/intervallo.h"
+#include "ui/panels/optionsunit.h"
+
+namespace {
+
+using automation::AutoTest;
+using window::CommandWindowTest;
+
+// --- The intervalometer panel on a load ----------------------------------------------------------
+
+TEST_F(CommandWindowTest, LoadingOrEmptyingClosesTheIntervalometerPanel) {
+  TGrabForm& w = makeForm();
+  load("frames25.avi");
+  const auto panelUp = [&] {
+    press(&w, Qt::Key_I, Qt::AltModifier);
+    ASSERT_TRUE(w.intervalloframe1->isVisible());
+  };
+
+  panelUp();
+  load("frames25_silent.avi");
+  EXPECT_FALSE(w.intervalloframe1->isVisible());
+  EXPECT_FALSE(w.intervallolab->isVisible());
+  EXPECT_FALSE(w.chronoBtn->isChecked());
+  // Shown again, it counts the pictures of the file now loaded (4 s, every 10 frames) and is in
+  // front of the navigation bar: a click on its switch reaches the switch.
+  w.intervalloframe()->setValue(10);
+  w.intervalloframe()->cboxIntervallo->setCurrentIndex(1);
+  press(&w, Qt::Key_I, Qt::AltModifier);
+  EXPECT_EQ(w.intervalloframe()->chronolab->text(), "11");
+  QToolButton* sw = w.intervalloframe()->RxSwitch1;
+  const QPoint onSwitch = sw->mapTo(w.Panel3, sw->rect().center());
+  QWidget* hit = w.Panel3->childAt(onSwitch);
+  EXPECT_TRUE(hit == sw || sw->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "");
+
+  press(&w, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_FALSE(w.intervalloframe1->isVisible());
+  EXPECT_FALSE(w.chronoBtn->isChecked());
+}
+
+// --- Grouped panel buttons and the intervalometer button -----------------------------------------
+
+struct PanelCase {
+  const char* name;
+  std::function<void(TGrabForm&)> open;   // a side panel, or the intervalometer
+  std::function<void(TGrabForm&)> after;  // what the user does then
+  bool pictureShown;
+  bool settingsShown;
+  bool aboutShown;
+  bool intervalloShown;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* out) { *out << c.name; }
+
+class PanelButtonsTest : public AutoTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelButtonsTest, ButtonsShowWhatIsOpen) {
+  const PanelCase& c = GetParam();
+  TGrabForm& w = makeForm();
+  load("frames25.avi");
+  runList({"/S=" + pictures});
+  c.open(w);
+  c.after(w);
+  EXPECT_EQ(w.ImagetteBtn->isChecked(), c.pictureShown);
+  EXPECT_EQ(w.OptionsBtn->isChecked(), c.settingsShown);
+  EXPECT_EQ(w.AProposBtn->isChecked(), c.aboutShown);
+  EXPECT_EQ(w.chronoBtn->isChecked(), c.intervalloShown);
+  EXPECT_EQ(w.OptionsFrame1->isVisible(), c.settingsShown);
+  EXPECT_EQ(w.AproposFrame1->isVisible(), c.aboutShown);
+  EXPECT_EQ(w.intervalloframe1->isVisible(), c.intervalloShown);
+}
+
+void nothing(TGrabForm&) {}
+void settings(TGrabForm& w) { QTest::keyClick(&w, Qt::Key_F10); }
+void about(TGrabForm& w) { QTest::keyClick(&w, Qt::Key_F1); }
+void intervallo(TGrabForm& w) { w.chronoBtn->click(); }
+void clickVideo(TGrabForm& w) { QTest::mouseClick(w.VideoWindow1, Qt::LeftButton); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelButtonsTest,
+    ::testing::Values(
+        PanelCase{"SettingsCloseLabel", settings,
+                  [](TGrabForm& w) { QTest::mouseClick(w.options()->labFermerF6, Qt::LeftButton); },
+                  true, false, false, false},
+        PanelCase{"VideoClickWhileSettingsOpen", settings, clickVideo, true, false, false, false},
+        PanelCase{"VideoClickWhileAboutOpen", about, clickVideo, true, false, false, false},
+        PanelCase{"ListGrabWhileSettingsOpen", settings,
+                  [](TGrabForm& w) {
+                    w.SetPendingCommandList(ParseCommandLine({"/G"}));
+                    w.FormActivate();
+                  },
+                  true, false, false, false},
+        PanelCase{"ListGrabWhileAboutOpen", about,
+                  [](TGrabForm& w) {
+                    w.SetPendingCommandList(ParseCommandLine({"/G"}));
+                    w.FormActivate();
+                  },
+                  true, false, false, false},
+        PanelCase{"IntervalometerButtonOpens", intervallo, nothing, true, false, false, true},
+        PanelCase{"IntervalometerButtonCloses", intervallo, intervallo, true, false, false, false},
+        PanelCase{"IntervalometerKeyOpens", nothing,
+                  [](TGrabForm& w) { QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier); }, true,
+                  false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The shortcut list ---------------------------------------------------------------------------
+
+TEST_F(CommandWindowTest, ShortcutListColumnsFitTheirTexts) {
+  TGrabForm& w = makeForm();
+  press(&w, Qt::Key_F10);
+  w.options()->PageControl1->setCurrentIndex(0);
+  QTableWidget* list = w.options()->ValueListEditor1;
+  for (bool byName : {false, true}) {
+    w.options()->cbSortShortcut->setChecked(!byName);  // its change builds the list again
+    ASSERT_EQ(Prefs.SortShortcutsByName, byName);
+    QTest::qWait(100);  // the list lays itself out again
+    const QFontMetrics metrics(list->font());
+    int widths = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+      widths += list->columnWidth(column);
+      for (int row = 0; row < list->rowCount(); ++row) {
+        const QString text = list->item(row, column)->text();
+        // Room for the text and the cell's margins on both sides.
+        EXPECT_LE(metrics.horizontalAdvance(text) + 6, list->columnWidth(column))
+            << text.toStdString() << (byName ? " (by name)" : " (by key)");
+      }
+    }
+    // Whatever does not fit in the list's width can be scrolled into view.
+    EXPECT_LE(widths, list->viewport()->width() + list->horizontalScrollBar()->maximum());
+  }
+}
+
+}  // namespace
