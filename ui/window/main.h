@@ -197,6 +197,8 @@ class TGrabForm : public QWidget {
   void AjouterNumeroActionExecute();
   void AjouterTimecodeActionExecute();
   void DossierSaveActionExecute();
+  // Creates the chosen pictures folder, or says why it cannot be created.
+  void reportFolderProblem(const QString& folder);
   void OptionsFrame1deDossierSaveAfterDialog();
   void DestLabClick();
   QString CurrentRoot;

@@ -92,6 +92,13 @@ void TGrabForm::AjouterTimecodeActionExecute() {
   UpdateNextName();
 }
 
+void TGrabForm::reportFolderProblem(const QString& folder) {
+  const QString reason = createFolderReason(folder);
+  if (reason.isEmpty() || !dialogs()) return;
+  // Said now, where the folder was chosen, rather than by every save that follows.
+  dialogs()->ShowErrorBox(restext::FillPercentS(restext::FolderNotCreated, {folder, reason}));
+}
+
 void TGrabForm::DossierSaveActionExecute() {
   if (isTornDown() || !dialogs()) return;
   int filter = Prefs.ImageExtension == 1 ? 1 : 0;
@@ -101,7 +108,7 @@ void TGrabForm::DossierSaveActionExecute() {
   // Only the folder counts; the name typed in the dialog is not used.
   Prefs.PicturesFolder = folderOfChosenPath(chosen);
   m_options->deDossierSave->setText(Prefs.PicturesFolder);
-  createFolderWithParents(Prefs.PicturesFolder);
+  reportFolderProblem(Prefs.PicturesFolder);
   UpdateNextName();
 }
 
@@ -112,7 +119,7 @@ void TGrabForm::deDossierSaveBrowse() {
   const QString chosen = dialogs()->AskFolder(restext::DossierSaveBrowseText, start);
   if (chosen.isEmpty() || isTornDown()) return;
   Prefs.PicturesFolder = withTrailingSlash(chosen);
-  createFolderWithParents(Prefs.PicturesFolder);
+  reportFolderProblem(Prefs.PicturesFolder);
   m_options->deDossierSave->setText(Prefs.PicturesFolder);
   OptionsFrame1deDossierSaveAfterDialog();
 }
