@@ -2,6 +2,7 @@
 // scene module, then the graph module, then the message loop.
 #include <QApplication>
 
+#include "core/sources/TimingTrace.h"
 #include "media/graph.h"
 #include "media/scenes.h"
 #include "ui/desktop/QtDialogs.h"
@@ -10,9 +11,12 @@
 
 int main(int argc, char** argv) {
   // --help and --version answer before anything needs a display.
+  TraceMark("main");
   if (TGrabForm::PrintInformationOption(argc, argv)) return 0;
   QApplication app(argc, argv);
+  TraceMark("application");
   TGrabForm form;
+  TraceMark("window built");
   QtDialogs dialogs(&form);
   QtShell shell;
   form.SetServices(&dialogs, &shell);
@@ -20,11 +24,15 @@ int main(int argc, char** argv) {
   form.SetSceneModule(&sm);
   Tdm dm;
   form.SetGraphModule(&dm);
+  TraceMark("graph module");
   form.CloseOnTerminationSignals();  // kill and Ctrl+C close the window as Quit would
   form.show();
+  TraceMark("shown");
   const int exitCode = app.exec();
+  TraceMark("event loop ended");
   // A loop ended otherwise than by closing the window still takes the close path, so the source
   // is gone before the graph module it plays through.
   form.close();
+  TraceMark("closed");
   return exitCode;
 }

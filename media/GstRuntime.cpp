@@ -4,13 +4,16 @@
 
 #include <mutex>
 
+#include "core/sources/TimingTrace.h"
 #include "media/px_superposer.h"
 
 void EnsureGstInitialised() {
   static std::once_flag once;
   std::call_once(once, [] {
+    TraceMark("media framework starts");
     gst_init(nullptr, nullptr);
     RegisterSuperposerElement();
+    TraceMark("media framework ready (registry)");
   });
 }
 

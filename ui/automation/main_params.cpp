@@ -23,6 +23,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/TimingTrace.h"
 #include "core/text/restext.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/panels/aproposUnit.h"
@@ -50,6 +51,7 @@ void TGrabForm::FormActivate() {
   TparamList list = std::move(m_pendingList);
   m_pendingList.clear();
   if (list.empty()) return;
+  TraceMark("command list starts");
 
   const std::weak_ptr<void> alive = aliveToken();
   CommandListRun run;
@@ -69,7 +71,9 @@ void TGrabForm::FormActivate() {
   // it changed are kept only when saving on quit is on.
   if (run.quit && !isTornDown()) {
     const bool hidden = m_hiddenMode;
+    TraceMark("quit starts");
     closeWithoutQuestions();
+    TraceMark("window closed");
     if (hidden) QCoreApplication::quit();  // a hidden window's close does not end the program
   }
 }
@@ -123,8 +127,11 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       break;
     }
     case u'G':
+      TraceMark("grab starts");
       SnapPicture();
+      TraceMark("picture taken");
       if (!isTornDown()) SavePicture();
+      TraceMark("picture saved");
       break;
     case u'P':
       CurrentPosition->SetText(argument);
