@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/sources/TimingTrace.h"
+#include "media/GstRuntime.h"
 #include "media/graph.h"
 #include "media/scenes.h"
 #include "ui/desktop/QtDialogs.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   // --help and --version answer before anything needs a display.
   TraceMark("main");
   if (TGrabForm::PrintInformationOption(argc, argv)) return 0;
+  StartMediaFrameworkEarly();
   QApplication app(argc, argv);
   TraceMark("application");
   TGrabForm form;

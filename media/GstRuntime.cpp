@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include <mutex>
+#include <thread>
 
 #include "core/sources/TimingTrace.h"
 #include "media/px_superposer.h"
@@ -14,6 +15,30 @@ void EnsureGstInitialised() {
     gst_init(nullptr, nullptr);
     RegisterSuperposerElement();
     TraceMark("media framework ready (registry)");
+  });
+}
+
+namespace {
+
+// Joined when the program ends, so that no loading thread outlives the framework's users.
+struct EarlyStart {
+  std::thread thread;
+  ~EarlyStart() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+}  // namespace
+
+void StartMediaFrameworkEarly() {
+  static EarlyStart start;
+  if (start.thread.joinable()) return;
+  start.thread = std::thread([] {
+    EnsureGstInitialised();
+    // The module of the decoders nearly every video needs; the slowest to load, since it
+    // registers every codec it knows. A machine without it is told so by the start-up checks.
+    if (GstPlugin* decoders = gst_plugin_load_by_name("libav")) gst_object_unref(decoders);
+    TraceMark("decoders' module loaded");
   });
 }
 
