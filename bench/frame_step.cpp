@@ -1,10 +1,12 @@
 // One-frame steps forward and backward, each until the new frame is held, paused at spread
 // positions of a 60 s 1920x1080 H.264 clip with 10 s GOPs. Prints the median and the 90th
-// percentile of each direction (goal forward: median <= 20 ms) and checks every step landed on
-// the next (previous) frame.
+// percentile of each direction (goals: forward median <= 20 ms; backward median <= 20 ms and p90
+// <= 150 ms), checks every step landed on the next (previous) frame, and prints the process's
+// peak memory.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
@@ -57,8 +59,13 @@ int main(int argc, char** argv) {
               qPrintable(QFileInfo(clip).fileName()));
   std::printf("  forward  (AvanceLow)  median %7.1f ms   p90 %7.1f ms   (goal median <= 20 ms)\n",
               bench::median(forward), bench::percentile(forward, 0.9));
-  std::printf("  backward (ReculeLow)  median %7.1f ms   p90 %7.1f ms\n", bench::median(backward),
-              bench::percentile(backward, 0.9));
-  std::printf("  steps landing on the wrong frame: %d\n", wrong);
+  std::printf(
+      "  backward (ReculeLow)  median %7.1f ms   p90 %7.1f ms   (goal median <= 20 ms, p90 <= "
+      "150 ms)\n",
+      bench::median(backward), bench::percentile(backward, 0.9));
+  std::printf("  steps landing on the wrong frame: %d (goal 0)\n", wrong);
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) == 0)
+    std::printf("  peak memory (resident): %.0f MB\n", double(usage.ru_maxrss) / 1024);
   return wrong == 0 ? 0 : 2;
 }

@@ -1,18 +1,27 @@
 // Micro-benchmarks of the picture kernels: deinterlacing, and writing BMP and JPEG files, JPEG
 // against the bare libjpeg-turbo encoder on the same buffer, with the ratios printed at the end.
 //
+// The JPEG goal (our writer at most 1.1 times the bare encoder writing the same file) is decided
+// by an interleaved run after the benchmarks: ours and bare alternate one call each (A B, then
+// B A, ...), and the figure is the median of the ratios of each pair, so that a busy machine
+// slows both sides of a pair alike instead of deciding the ratio. `--interleaved_only` runs only
+// that.
+//
 // Files are written to $PICTOREL_BENCH_DIR, else to a folder beside this program (a real disk,
 // unlike /tmp on many systems, so that the cost of flushing to disk is measured honestly).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -276,14 +285,146 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, bool> m_fromMedian;
 };
 
+// ---- Interleaved pairs: the figure the goal is decided by
+
+constexpr int InterleavedPairs = 41;
+
+double secondsOf(const std::function<bool()>& call, bool& ok) {
+  const auto start = std::chrono::steady_clock::now();
+  ok = call() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Median of ours/bare over pairs run back to back, the order swapped every pair so that neither
+// side always runs with the warmer cache. Negative when a call failed.
+double interleavedRatio(const std::function<bool()>& ours, const std::function<bool()>& bare,
+                        double& oursMedian, double& bareMedian) {
+  bool ok = true;
+  secondsOf(ours, ok);  // warm-up of both, untimed
+  secondsOf(bare, ok);
+  std::vector<double> ratios, oursTimes, bareTimes;
+  for (int i = 0; i < InterleavedPairs && ok; ++i) {
+    double a, b;
+    if (i % 2 == 0) {
+      a = secondsOf(ours, ok);
+      b = secondsOf(bare, ok);
+    } else {
+      b = secondsOf(bare, ok);
+      a = secondsOf(ours, ok);
+    }
+    ratios.push_back(a / b);
+    oursTimes.push_back(a);
+    bareTimes.push_back(b);
+  }
+  if (!ok) return -1;
+  oursMedian = medianOf(oursTimes);
+  bareMedian = medianOf(bareTimes);
+  return medianOf(ratios);
+}
+
+bool bareJpegToFile(const std::string& path, bool syncToDisk) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  bareCompress(fullHdFrame(), cinfo);
+  jpeg_destroy_compress(&cinfo);
+  if (syncToDisk) {
+    std::fflush(file);
+    ::fsync(fileno(file));
+  }
+  return std::fclose(file) == 0;
+}
+
+bool bareJpegToMemory() {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  bareCompress(fullHdFrame(), cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return size > 0;
+}
+
+// Prints the interleaved ratios; false when the goal is missed or a call failed.
+bool printInterleavedRatios() {
+  const Bitmap& picture = fullHdFrame();
+  const QString ours = outputPath("interleaved-ours.jpg");
+  const std::string bare = outputPath("interleaved-bare.jpg").toStdString();
+  std::printf(
+      "\nInterleaved, %d pairs (ours, bare; then bare, ours; ...), JPEG quality %d on "
+      "1920x1080,\nmedian of the pairwise ratios:\n",
+      InterleavedPairs, JpegQuality);
+  bool allOk = true;
+  const auto line = [&](const char* what, const std::function<bool()>& a,
+                        const std::function<bool()>& b, bool decides) {
+    double aMedian = 0, bMedian = 0;
+    const double ratio = interleavedRatio(a, b, aMedian, bMedian);
+    if (ratio < 0) {
+      std::printf("  %-55s failed\n", what);
+      allOk = false;
+      return;
+    }
+    std::printf("  %-55s %6.3f  (medians %.2f ms / %.2f ms)%s\n", what, ratio, aMedian * 1e3,
+                bMedian * 1e3, decides ? "  <- goal: at most 1.1" : "");
+    if (decides && ratio > 1.1) allOk = false;
+  };
+  line(
+      "encodeJpeg / bare libjpeg to memory",
+      [&] {
+        std::vector<uint8_t> out;
+        return encodeJpeg(picture, JpegQuality, out);
+      },
+      bareJpegToMemory, false);
+  line(
+      "WritePictureFile unflushed / bare libjpeg to file",
+      [&] {
+        std::vector<uint8_t> out;
+        return encodeJpeg(picture, JpegQuality, out) &&
+               writeFileAtomically(ours, out.data(), out.size(), false).ok;
+      },
+      [&] { return bareJpegToFile(bare, false); }, false);
+  line(
+      "WritePictureFile / bare libjpeg to file, both flushed",
+      [&] { return WritePictureFile(picture, ours, PictureFormat::JPEG, JpegQuality).ok; },
+      [&] { return bareJpegToFile(bare, true); }, true);
+  std::printf("JPEG goal %s\n", allOk ? "met" : "MISSED");
+  return allOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool interleavedOnly = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--interleaved_only") == 0) {
+      interleavedOnly = true;
+      for (int j = i; j < argc - 1; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  if (!interleavedOnly) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    std::printf("(the ratios above come from separate runs; the goal is decided below)\n");
+  }
+  printInterleavedRatios();
   benchmark::Shutdown();
   if (outputFolderUsed) {
     std::printf("Files written in %s\n", outputFolder().c_str());

@@ -12,6 +12,7 @@
 #include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/TimingTrace.h"
 #include "media/GstBitmap.h"
 #include "media/GstRuntime.h"
 #include "media/MediaLog.h"
@@ -146,6 +147,7 @@ GstMediaGraph::~GstMediaGraph() {
   gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
   SetFrameHolder(nullptr);
   m_receiver.reset();  // drops the queued calls that still name this object
+  TraceMark("pipeline torn down");
 }
 
 // --- Graph ------------------------------------------------------------------------------------
@@ -229,7 +231,9 @@ bool GstMediaGraph::RenderFile(const QString& path) {
 
   m_rendering = true;
   m_loadPhase = true;
+  TraceMark("decoder created");
   const GstStateChangeReturn ret = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+  TraceMark("pausing asked");
   m_live = ret == GST_STATE_CHANGE_NO_PREROLL;
   if (ret == GST_STATE_CHANGE_FAILURE) m_renderFailed = true;
 
@@ -241,6 +245,7 @@ bool GstMediaGraph::RenderFile(const QString& path) {
                m_renderEnded || m_streamsDecided.load();
       },
       DecodeDecisionLastResortMs);
+  TraceMark("decode decision");
   // A nested Clear (another load started inside the wait) ends this one.
   if (m_generation.load() != generation) return false;
   m_rendering = false;

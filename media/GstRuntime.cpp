@@ -3,16 +3,45 @@
 #include <gst/gst.h>
 
 #include <mutex>
+#include <thread>
 
+#include "core/sources/TimingTrace.h"
+#include "media/GstRef.h"
 #include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
 
 void EnsureGstInitialised() {
   static std::once_flag once;
   std::call_once(once, [] {
+    TraceMark("media framework starts");
     gst_init(nullptr, nullptr);
     RegisterSuperposerElement();
     RegisterDiscSourceElement();
+    TraceMark("media framework ready (registry)");
+  });
+}
+
+namespace {
+
+// Joined when the program ends, so that no loading thread outlives the framework's users.
+struct EarlyStart {
+  std::thread thread;
+  ~EarlyStart() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+}  // namespace
+
+void StartMediaFrameworkEarly() {
+  static EarlyStart start;
+  if (start.thread.joinable()) return;
+  start.thread = std::thread([] {
+    EnsureGstInitialised();
+    // The module of the decoders nearly every video needs; the slowest to load, since it
+    // registers every codec it knows. A machine without it is told so by the start-up checks.
+    const auto decoders = GstRef<GstObject>::adopt(GST_OBJECT(gst_plugin_load_by_name("libav")));
+    TraceMark("decoders' module loaded");
   });
 }
 

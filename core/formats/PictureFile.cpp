@@ -1,4 +1,5 @@
 #include "core/formats/PictureFile.h"
+#include "core/sources/TimingTrace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -280,8 +281,12 @@ PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data,
     error = errno;
   else if (::fchmod(fd, mode) != 0)
     error = errno;
-  else if (syncToDisk && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-    error = errno;  // (file systems that cannot flush say so with EINVAL or ENOTSUP)
+  else if (syncToDisk) {
+    TraceMark("picture written, flushing");
+    // File systems that cannot flush say so with EINVAL or ENOTSUP.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
+    TraceMark("picture flushed");
+  }
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0 && ::rename(temp.constData(), target.constData()) != 0) error = errno;
   if (error != 0) {

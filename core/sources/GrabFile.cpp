@@ -13,6 +13,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/sources/SceneFileReader.h"
+#include "core/sources/TimingTrace.h"
 
 namespace {
 // How long a grab waits for a step or seek still on its way before it takes what is held.
@@ -116,6 +117,7 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     if (fg.RenderFile(FileName)) {
       if (alive.expired()) return RenderUnexpectedFailure;
       code = m_dm.InsertFrameFilter();
+      TraceMark("frame filter linked");
     }
     if (alive.expired()) return RenderUnexpectedFailure;
     fg.SetTimeFormat(TimeFormat::MediaTime);
@@ -131,9 +133,12 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     fg.SetVolume(Volume);
     RenderFrameArrived = false;
     fg.Run();
+    TraceMark("run asked");
     if (alive.expired() || !waitForFrame(RenderFrameArrived)) return RenderUnexpectedFailure;
+    TraceMark("first frame");
     if (!RenderFrameArrived) return RenderMediaFailed;  // ended or failed before any frame
     fg.Pause();
+    TraceMark("paused");
     if (alive.expired()) return RenderUnexpectedFailure;
     // Some containers (ASF) only know where the video starts once its first frame is there: the
     // duration read before may count from the wrong origin.

@@ -24,6 +24,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/TimingTrace.h"
 #include "core/text/restext.h"
 #include "ui/UiLog.h"
 #include "ui/panels/Erreur_unit.h"
@@ -53,6 +54,7 @@ void TGrabForm::FormActivate() {
   TparamList list = std::move(m_pendingList);
   m_pendingList.clear();
   if (list.empty()) return;
+  TraceMark("command list starts");
 
   const std::weak_ptr<void> alive = aliveToken();
   CommandListRun run;
@@ -73,7 +75,9 @@ void TGrabForm::FormActivate() {
   // it changed are kept only when saving on quit is on.
   if (run.quit && !isTornDown()) {
     const bool hidden = m_hiddenMode;
+    TraceMark("quit starts");
     closeWithoutQuestions();
+    TraceMark("window closed");
     if (hidden) QCoreApplication::quit();  // a hidden window's close does not end the program
   }
 }
@@ -135,8 +139,11 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       break;
     }
     case u'G':
+      TraceMark("grab starts");
       SnapPicture();
+      TraceMark("picture taken");
       if (!isTornDown()) SavePicture();
+      TraceMark("picture saved");
       break;
     case u'P':
       CurrentPosition->SetText(argument);

@@ -21,6 +21,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/TimingTrace.h"
 #include "core/text/restext.h"
 #include "media/DSFunctions.h"
 #include "ui/UiLog.h"
@@ -175,6 +176,7 @@ void TGrabForm::showSourceBar(QFrame* bar) {
 }
 
 void TGrabForm::LoadVideoFile(const QString& path) {
+  TraceMark("load starts");
   if (!beginLoad(restext::PrefixFile + path)) return;
   auto created = std::make_unique<TgrabFile>(path, *graphModule());
   TgrabFile* file = created.get();
@@ -186,6 +188,7 @@ void TGrabForm::LoadVideoFile(const QString& path) {
   srtlab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".srt"))).isFile());
   ScnBtn->setEnabled(file->CanDetectScenes);
   showSourceBar(nav_fileframe1);
+  TraceMark("loaded");
 }
 
 void TGrabForm::OuvrirFichierActionExecute() {
