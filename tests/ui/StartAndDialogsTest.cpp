@@ -22,14 +22,14 @@ using window::CommandWindowTest;
 TEST_F(AutoTest, MissingFileNamedOnTheCommandLineIsReportedAsAFailedOpen) {
   makeForm();
   const QString missing = path("missing.mp4");
-  QString message;
-  whenErrorShown([&] {
-    message = form->errorPanel()->Memo2->toPlainText();
-    form->errorPanel()->OkBtn->click();
-  });
   form->ParseCommandLine({missing});
   form->FormActivate();
+  // From the command line nobody may be there to press OK: shown (and written to standard error)
+  // without a wait, and counted for the exit status.
+  EXPECT_TRUE(form->Erreur_Frame1->isVisible());
+  const QString message = form->errorPanel()->Memo2->toPlainText();
   EXPECT_TRUE(message.contains("needed to render the file " + missing)) << message.toStdString();
+  EXPECT_EQ(form->UnattendedFailures(), 1);
   EXPECT_EQ(typeid(*form->CurrentSource), typeid(TGrab));
 }
 
