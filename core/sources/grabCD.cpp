@@ -111,8 +111,23 @@ void TgrabCD::SetPosition(TGrabPosition& position, bool wait) {
 }
 
 void TgrabCD::GrabFrame(Bitmap& bitmap) {
-  if (m_grabPosition) GetPosition(*m_grabPosition);
-  m_dm.Superposer().CopyHeldFrame(bitmap);
+  if (!m_player) {
+    if (m_grabPosition) GetPosition(*m_grabPosition);
+    m_dm.Superposer().CopyHeldFrame(bitmap);
+    return;
+  }
+  // The track's player waits for a move under way (a track change, a step) and gives the time of
+  // the frame it copies, so the picture never carries another frame's position.
+  const std::weak_ptr<int> alive = m_alive;
+  TgrabFile* player = m_player.get();
+  TGrabFilePosition grabbed(player, 0);
+  player->SetGrabPosition(&grabbed);
+  player->GrabFrame(bitmap);
+  if (alive.expired() || m_player.get() != player) return;
+  player->SetGrabPosition(nullptr);
+  if (!m_grabPosition) return;
+  GetPosition(*m_grabPosition);
+  if (auto* p = dynamic_cast<TGrabCDPosition*>(m_grabPosition)) p->Time = grabbed.Time;
 }
 
 void TgrabCD::AvanceLow() {
