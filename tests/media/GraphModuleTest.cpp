@@ -208,7 +208,17 @@ int threadCount() {
   return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// Under AddressSanitizer freed blocks wait in its quarantine instead of going back: hand them
+// back first, so that the figure is what the program itself keeps.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+void releaseFreedMemory() { __sanitizer_purge_allocator(); }
+#else
+void releaseFreedMemory() {}
+#endif
+
 long residentKb() {
+  releaseFreedMemory();
   QFile statm("/proc/self/statm");
   if (!statm.open(QIODevice::ReadOnly)) return 0;
   return statm.readAll().split(' ').value(1).toLong() * 4;
