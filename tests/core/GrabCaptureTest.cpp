@@ -1,6 +1,6 @@
 // The capture source's logic over a scripted device: tape timecodes, shuttle targets, states,
 // steps and tape commands, and what a webcam or a camcorder in camera mode offers.
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/graph/VideoWindow.h"
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 #include "media/devices/DeviceCatalog.h"
 #include "media/devices/FireWireDevices.h"
 #include "media/devices/GstSourceDevice.h"

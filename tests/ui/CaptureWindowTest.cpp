@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 #include "media/devices/DeviceCatalog.h"
 #include "tests/ui/AutoFixture.h"
 #include "ui/panels/intervallo.h"

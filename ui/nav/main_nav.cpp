@@ -18,7 +18,7 @@
 
 #include "core/graph/GraphModule.h"
 #include "core/settings/Preferences.h"
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 #include "core/text/restext.h"
 #include "ui/UiLog.h"
 #include "ui/nav/nav_CD.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "core/devices/CaptureDevice.h"
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 #include "core/text/restext.h"
 #include "ui/UiLog.h"
 #include "ui/widgets/WaitCursor.h"

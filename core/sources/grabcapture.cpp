@@ -1,4 +1,4 @@
-#include "core/sources/GrabCapture.h"
+#include "core/sources/grabcapture.h"
 
 #include <QDateTime>
 
