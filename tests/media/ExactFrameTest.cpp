@@ -10,6 +10,7 @@
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/graph.h"
+#include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 
@@ -23,21 +24,8 @@ struct RateClip {
   int frames;
 };
 
-class ExactFrameTest : public ::testing::Test {
+class ExactFrameTest : public playback::FileSourceFixture<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { dm = new Tdm; }
-  static void TearDownTestSuite() {
-    delete dm;
-    dm = nullptr;
-  }
-
-  void load(const char* name) {
-    source = std::make_unique<TgrabFile>(TestMedia(name), *dm);
-    position = std::make_unique<TGrabFilePosition>(source.get(), 0);
-    source->SetGrabPosition(position.get());
-    ASSERT_EQ(source->Render(nullptr), RenderOk) << name;
-  }
-
   // The frame index the grab shows, and the text the grab gives it.
   std::pair<int, QString> grabbed() {
     Bitmap picture;
@@ -53,13 +41,7 @@ class ExactFrameTest : public ::testing::Test {
   }
 
   QString textOf(int frame) const { return TimecodeText(FrameToTimecode(frame, source->Rate)); }
-
-  static Tdm* dm;
-  std::unique_ptr<TgrabFile> source;
-  std::unique_ptr<TGrabFilePosition> position;
 };
-
-Tdm* ExactFrameTest::dm = nullptr;
 
 TEST_F(ExactFrameTest, EveryFrameAtEveryRateRoundTripsThroughItsText) {
   const RateClip clips[] = {

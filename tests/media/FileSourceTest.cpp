@@ -11,6 +11,7 @@
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/graph.h"
+#include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 
@@ -24,21 +25,8 @@ struct Clip {
   int fps;
 };
 
-class FileSourceTest : public ::testing::TestWithParam<Clip> {
+class FileSourceTest : public playback::FileSourceFixture<::testing::TestWithParam<Clip>> {
  protected:
-  static void SetUpTestSuite() { dm = new Tdm; }
-  static void TearDownTestSuite() {
-    delete dm;
-    dm = nullptr;
-  }
-
-  void load(const char* name) {
-    source = std::make_unique<TgrabFile>(TestMedia(name), *dm);
-    position = std::make_unique<TGrabFilePosition>(source.get(), 0);
-    source->SetGrabPosition(position.get());
-    ASSERT_EQ(source->Render(nullptr), RenderOk) << name;
-  }
-
   // The frame index the grab shows and the frame the position names.
   std::pair<int, int64_t> grabbed() {
     Bitmap picture;
@@ -61,13 +49,7 @@ class FileSourceTest : public ::testing::TestWithParam<Clip> {
     (source.get()->*step)();
     WaitUntil([] { return SeekFrameArrived.load(); }, FrameWaitMs);
   }
-
-  static Tdm* dm;
-  std::unique_ptr<TgrabFile> source;
-  std::unique_ptr<TGrabFilePosition> position;
 };
-
-Tdm* FileSourceTest::dm = nullptr;
 
 TEST_P(FileSourceTest, RenderPausesOnTheFirstFrame) {
   load(GetParam().name);

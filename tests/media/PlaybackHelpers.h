@@ -9,6 +9,7 @@
 
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
 #include "core/sources/GrabUnit.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/GstMediaGraph.h"
@@ -60,5 +61,28 @@ inline Bitmap heldFrame(Tdm& dm) {
 inline void settle(int ms) {
   WaitUntil([] { return false; }, ms);
 }
+
+// One graph module for the whole suite and a file source over it, loaded as the window loads
+// it (position object attached, rendered without a video window).
+template <class Base>
+class FileSourceFixture : public Base {
+ protected:
+  static void SetUpTestSuite() { dm = new Tdm; }
+  static void TearDownTestSuite() {
+    delete dm;
+    dm = nullptr;
+  }
+
+  void load(const char* name) {
+    source = std::make_unique<TgrabFile>(TestMedia(name), *dm);
+    position = std::make_unique<TGrabFilePosition>(source.get(), 0);
+    source->SetGrabPosition(position.get());
+    ASSERT_EQ(source->Render(nullptr), RenderOk) << name;
+  }
+
+  inline static Tdm* dm = nullptr;
+  std::unique_ptr<TgrabFile> source;
+  std::unique_ptr<TGrabFilePosition> position;
+};
 
 }  // namespace playback
