@@ -115,6 +115,9 @@ TEST_F(CaptureWindowTest, CamcorderShowsItsTapeAndItsBarDrivesIt) {
   EXPECT_EQ(form->DureeLab->text(), "DV tape");
   EXPECT_FALSE(form->nav_captureframe1->isHidden());
   EXPECT_EQ(form->CurrentEdit->text(), "0:00:00:00");
+  // Mid-tape, so that no reverse mode meets the start of the tape (where a deck stops itself)
+  // however slowly a loaded machine runs the steps below.
+  tape().Place(25 * 600);
 
   struct Case {
     TAction* command;
