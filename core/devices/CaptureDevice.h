@@ -41,9 +41,9 @@ class TimecodeReader {
   virtual bool GetTimecode(uint32_t& bcdCount) = 0;
 };
 
-// The routing of a device's inputs (tuner, composite, S-Video) and its settings dialogs; devices
-// without inputs to route answer none. Declared here so that the capture source can hand it on.
-class CaptureCrossbar;
+// A device's input routing, controls, formats and tuner, for the settings menu
+// (core/devices/CaptureSettings.h).
+class CaptureSettings;
 
 // One opened capture device. The media layer builds its source element from it.
 class CaptureDevice {
@@ -55,8 +55,8 @@ class CaptureDevice {
   // Null when the device has no tape to drive.
   virtual TapeTransport* GetTransport() { return nullptr; }
   virtual TimecodeReader* GetTimecodeReader() { return nullptr; }
-  // Null when the device has no inputs to route.
-  virtual CaptureCrossbar* Crossbar() { return nullptr; }
+  // Null when the device has no settings to offer (DV camcorders, PipeWire-only cameras).
+  virtual CaptureSettings* Settings() { return nullptr; }
 };
 
 // A device as the capture menu lists it: its display name, and what tells it apart from another

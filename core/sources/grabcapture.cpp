@@ -165,6 +165,20 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
   }
 }
 
+void TGrabCapture::StopGraph() { m_dm.fg().Stop(); }
+
+void TGrabCapture::TakeGraphApart() {
+  MediaGraph& fg = m_dm.fg();
+  fg.Stop();
+  if (m_videoWindow && fg.AttachedVideoWindow() == m_videoWindow) {
+    m_videoWindow->SetVideoVisible(false);
+    fg.DetachVideoWindow();
+  }
+  m_videoWindow = nullptr;
+  // The device is let go, so that a dialog may change what only an idle device accepts.
+  fg.Clear();
+}
+
 int TGrabCapture::GetVolume() { return m_dm.fg().GetVolume(); }
 
 void TGrabCapture::SetVolume(int volume) {

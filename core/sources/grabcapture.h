@@ -44,8 +44,14 @@ class TGrabCapture : public TGrab {
   void SetDeviceLostHandler(std::function<void()> handler);
   // The position object the window's GrabFrame refreshes (its CurrentPosition).
   void SetGrabPosition(TGrabPosition* position) { m_grabPosition = position; }
-  // The device's input routing and settings, for the settings menu; null when it has none.
-  CaptureCrossbar* Crossbar() { return m_device ? m_device->Crossbar() : nullptr; }
+  // The device's input routing, controls, formats and tuner, for the settings menu; null when
+  // it has none.
+  CaptureSettings* Settings() { return m_device ? m_device->Settings() : nullptr; }
+  // Stops the graph and takes it apart, the video window hidden and detached, before a settings
+  // dialog; Render builds it again.
+  void TakeGraphApart();
+  // Stops the live stream (the settings menu leaves the device idle while it is open).
+  void StopGraph();
 
   QString DeviceName;
   bool HasTransport = false;
