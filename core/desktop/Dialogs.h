@@ -8,6 +8,17 @@
 
 enum class DialogButton { Ok, Yes, No, Cancel, All, YesToAll };
 
+class CaptureSettings;
+
+// The capture device's settings dialogs.
+enum class CaptureDialog {
+  Controls,       // the picture controls (brightness, contrast...)
+  Format,         // pixel format, size and frame rate
+  Inputs,         // the inputs to route
+  Tuner,          // TV standard and frequency
+  AudioControls,  // the sound controls of a TV card
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -27,4 +38,7 @@ class Dialogs {
                               const QString& filter, int* selectedFilter) = 0;
   // A folder; empty when cancelled.
   virtual QString AskFolder(const QString& title, const QString& folder) = 0;
+  // A capture device's settings dialog, titled `title`; returns when it is closed. What it
+  // changes it changes on `settings` directly.
+  virtual void ShowCaptureSettings(CaptureDialog, const QString& /*title*/, CaptureSettings&) {}
 };

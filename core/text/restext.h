@@ -305,6 +305,14 @@ inline const QString NoDiscAvailable = QStringLiteral("[No SVCD nor VCD availabl
 inline const QString TrackWord = QStringLiteral("Track");
 // The capture menu and a capture source's texts.
 inline const QString NoVideoSource = QStringLiteral("[No video source available]");
+// The capture settings menu.
+inline const QString NoSettings = QStringLiteral("[No settings available]");
+inline const QString SettingsCaptureFilter = QStringLiteral("Video Capture Filter...");
+inline const QString SettingsCapturePin = QStringLiteral("Video Capture Pin...");
+inline const QString SettingsCrossbar = QStringLiteral("Video Crossbar...");
+inline const QString SettingsTvTuner = QStringLiteral("TV Tuner...");
+inline const QString SettingsTvAudio = QStringLiteral("TV Audio...");
+inline const QString SettingsVideoInput = QStringLiteral("Video Input");
 inline const QString CaptureSourceHint = QStringLiteral(
     "Seletced capture source\r\n\r\nClick on the settings button in the tool bar, to change "
     "some settings.");

@@ -20,7 +20,9 @@ QString foldAsciiCase(const QString& text) {
 
 DeviceCatalog::DeviceCatalog() : DeviceCatalog(Options()) {}
 
-DeviceCatalog::DeviceCatalog(Options options) : m_options(std::move(options)) {
+DeviceCatalog::DeviceCatalog(Options options)
+    : m_options(std::move(options)),
+      m_formats(std::make_shared<CaptureFormatStore>(m_options.formatFile)) {
   if (m_options.simulatedDevices)
     m_simulated = std::make_unique<SimulatedDeviceSet>(m_options.tapeClock, m_options.tapeFile);
 }
@@ -43,9 +45,9 @@ bool DeviceCatalog::ListCaptureDevices(QList<CaptureDeviceEntry>& devices) {
 std::unique_ptr<CaptureDevice> DeviceCatalog::FindFilter(const CaptureDeviceEntry& entry) {
   const auto open = [this](const CaptureDeviceEntry& wanted) -> std::unique_ptr<CaptureDevice> {
     if (m_simulated)
-      if (auto device = m_simulated->Open(wanted)) return device;
+      if (auto device = m_simulated->Open(wanted, m_formats)) return device;
     if (!m_options.realDevices) return nullptr;
-    if (auto device = videodevices::OpenDevice(wanted)) return device;
+    if (auto device = videodevices::OpenDevice(wanted, m_formats)) return device;
     return firewire::OpenUnit(wanted);
   };
   if (auto device = open(entry)) return device;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/devices/CaptureDevice.h"
+#include "core/devices/CaptureFormatStore.h"
 #include "media/devices/SimulatedDevices.h"
 
 class DeviceCatalog : public CaptureDeviceList {
@@ -17,6 +18,8 @@ class DeviceCatalog : public CaptureDeviceList {
     SimulatedTape::Clock tapeClock;
     // A raw PAL DV file as the simulated camcorder's tape; empty for the virtual tape.
     QString tapeFile = SimulatedDeviceSet::TapeFileFromEnvironment();
+    // Where the format chosen for each device is kept (empty: not kept).
+    QString formatFile = CaptureFormatStore::standardPath();
   };
   DeviceCatalog();
   explicit DeviceCatalog(Options options);
@@ -30,4 +33,5 @@ class DeviceCatalog : public CaptureDeviceList {
  private:
   Options m_options;
   std::unique_ptr<SimulatedDeviceSet> m_simulated;
+  std::shared_ptr<const CaptureFormatStore> m_formats;
 };

@@ -23,6 +23,18 @@ const char* glyphRows(QChar c) {
     case ':': return "..." ".#." "..." ".#." "...";
     case '-': return "..." "..." "###" "..." "...";
     case '.': return "..." "..." "..." "..." ".#.";
+    case 'C': return "###" "#.." "#.." "#.." "###";
+    case 'D': return "##." "#.#" "#.#" "#.#" "##.";
+    case 'E': return "###" "#.." "##." "#.." "###";
+    case 'I': return "###" ".#." ".#." ".#." "###";
+    case 'L': return "#.." "#.." "#.." "#.." "###";
+    case 'M': return "#.#" "###" "###" "#.#" "#.#";
+    case 'N': return "##." "#.#" "#.#" "#.#" "#.#";
+    case 'O': return "###" "#.#" "#.#" "#.#" "###";
+    case 'P': return "###" "#.#" "###" "#.." "#..";
+    case 'S': return "###" "#.." "###" "..#" "###";
+    case 'T': return "###" ".#." ".#." ".#." ".#.";
+    case 'V': return "#.#" "#.#" "#.#" "#.#" ".#.";
     default: return "..." "..." "..." "..." "...";
   }
 }
@@ -75,5 +87,15 @@ void PaintText(const PaintTarget& t, const QString& text, int top) {
       for (int gx = 0; gx < 3; ++gx)
         if (rows[gy * 3 + gx] == '#')
           fillRect(t, left + dot + i * advance + gx * dot, top + dot + gy * dot, dot, dot, 255);
+  }
+}
+
+void ShiftLevels(const PaintTarget& t, int top, int delta) {
+  if (delta == 0) return;
+  for (int y = std::max(top, 0); y < t.height; ++y) {
+    uint8_t* row = t.pixels + size_t(y) * size_t(t.stride);
+    for (int x = 0; x < t.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        row[x * 4 + c] = uint8_t(std::clamp(row[x * 4 + c] + delta, 0, 255));
   }
 }

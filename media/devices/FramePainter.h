@@ -16,5 +16,8 @@ struct PaintTarget {
 void PaintBackground(const PaintTarget& target, int64_t index);
 // The band with the low ten bits of `index`.
 void PaintFrameIndex(const PaintTarget& target, int64_t index);
-// `text` (digits, ':', '-', '.', space) in large white figures on black, `top` pixels down.
+// Adds `delta` to every colour level from row `top` down, clamped to 0..255.
+void ShiftLevels(const PaintTarget& target, int top, int delta);
+// `text` (digits, ':', '-', '.', space and the capitals of the camera's input names) in large white
+// figures on black, `top` pixels down.
 void PaintText(const PaintTarget& target, const QString& text, int top);

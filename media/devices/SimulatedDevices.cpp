@@ -12,6 +12,7 @@
 #include "media/MediaLog.h"
 #include "media/devices/FramePainter.h"
 #include "media/devices/GstSourceDevice.h"
+#include "media/devices/SimulatedCamera.h"
 
 const QString SimulatedDeviceSet::CameraName = QStringLiteral("Simulated camera");
 const QString SimulatedDeviceSet::CamcorderName = QStringLiteral("Simulated DV camcorder");
@@ -57,10 +58,11 @@ GstPadProbeReturn paintFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
 
 GstRef<GstElement> owned(GstElement* made) { return GstRef<GstElement>::adoptFloating(made); }
 
-// A live test source of the given size and rate in BGRx whose every frame `paint` draws.
-
+// A live test source of the given size and rate in BGRx whose every frame `paint` draws; with
+// `jpeg`, the painted frames leave it encoded as MJPEG, as many webcams send them.
 GstRef<GstElement> makePaintedSource(const char* name, int width, int height, int fps,
-                                     std::unique_ptr<StreamPainter> painter) {
+                                     std::unique_ptr<StreamPainter> painter, bool jpeg = false,
+                                     int fpsDenominator = 1) {
   GstRef<GstElement> bin = owned(gst_bin_new(name));
   const GstRef<GstElement> sourceRef = owned(gst_element_factory_make("videotestsrc", nullptr));
   const GstRef<GstElement> filterRef = owned(gst_element_factory_make("capsfilter", nullptr));
@@ -71,43 +73,71 @@ GstRef<GstElement> makePaintedSource(const char* name, int width, int height, in
   auto caps = GstRef<GstCaps>::adopt(
       gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                           width, "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps,
-                          1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+                          fpsDenominator, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
   g_object_set(filter, "caps", caps.get(), nullptr);
   if (!gst_bin_add(GST_BIN(bin.get()), source) || !gst_bin_add(GST_BIN(bin.get()), filter) ||
       !gst_element_link(source, filter)) {
     qCWarning(lcMedia) << "cannot build the simulated source" << name;
     return {};
   }
+  GstElement* last = filter;
+  if (jpeg) {
+    const GstRef<GstElement> convertRef = owned(gst_element_factory_make("videoconvert", nullptr));
+    const GstRef<GstElement> encoderRef = owned(gst_element_factory_make("jpegenc", nullptr));
+    if (!convertRef || !encoderRef || !gst_bin_add(GST_BIN(bin.get()), convertRef.get()) ||
+        !gst_bin_add(GST_BIN(bin.get()), encoderRef.get()) ||
+        !gst_element_link_many(filter, convertRef.get(), encoderRef.get(), nullptr)) {
+      qCWarning(lcMedia) << "cannot build the simulated MJPEG source" << name
+                         << "(is the jpegenc element installed?)";
+      return {};
+    }
+    last = encoderRef.get();
+  }
   auto sourcePad = GstRef<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
   gst_pad_add_probe(sourcePad.get(), GST_PAD_PROBE_TYPE_BUFFER, &paintFrame, painter.release(),
                     [](gpointer data) { delete static_cast<StreamPainter*>(data); });
-  auto filterPad = GstRef<GstPad>::adopt(gst_element_get_static_pad(filter, "src"));
-  gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", filterPad.get()));
+  auto lastPad = GstRef<GstPad>::adopt(gst_element_get_static_pad(last, "src"));
+  gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", lastPad.get()));
   return bin;
 }
 
 class SimulatedCamera : public CaptureDevice, public GstSourceDevice {
  public:
-  explicit SimulatedCamera(std::shared_ptr<std::atomic<bool>> unplugged)
-      : m_unplugged(std::move(unplugged)) {}
+  SimulatedCamera(std::shared_ptr<std::atomic<bool>> unplugged,
+                  std::shared_ptr<SimulatedCameraState> state,
+                  std::shared_ptr<const CaptureFormatStore> store)
+      : m_unplugged(std::move(unplugged)),
+        m_state(state),
+        m_settings(std::move(state), std::move(store), CameraId) {}
   QString Name() const override { return SimulatedDeviceSet::CameraName; }
+  CaptureSettings* Settings() override { return &m_settings; }
 
   GstRef<GstElement> CreateSourceElement() override {
     auto painter = std::make_unique<StreamPainter>();
     painter->unplugged = m_unplugged;
     auto counter = std::make_shared<int64_t>(0);
-    painter->paint = [counter](const PaintTarget& target) {
+    std::shared_ptr<SimulatedCameraState> state = m_state;
+    painter->paint = [counter, state](const PaintTarget& target) {
       const int64_t index = (*counter)++;
       PaintBackground(target, index);
+      // Brightness lifts or lowers the picture below the band.
+      ShiftLevels(target, target.height / 3, int(state->brightness.load() - 128));
       PaintFrameIndex(target, index);
       const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
       PaintText(target, now, target.height / 3 + target.height / 8);
+      PaintText(target, SimulatedInputCaption(state->input.load()),
+                SimulatedInputCaptionTop(target));
     };
-    return makePaintedSource("SimulatedCamera", 640, 480, 30, std::move(painter));
+    const CaptureFormat format = m_settings.ChosenFormat().value_or(SimulatedCameraDefaultFormat());
+    return makePaintedSource("SimulatedCamera", format.width, format.height, format.rateNumerator,
+                             std::move(painter), format.pixelFormat == QLatin1String("MJPG"),
+                             format.rateDenominator);
   }
 
  private:
   std::shared_ptr<std::atomic<bool>> m_unplugged;
+  std::shared_ptr<SimulatedCameraState> m_state;
+  SimulatedCameraSettings m_settings;
 };
 
 // A raw PAL DV frame: 12 DIF sequences of 150 blocks of 80 bytes.
@@ -258,7 +288,8 @@ class SimulatedCamcorder : public CaptureDevice, public GstSourceDevice {
 }  // namespace
 
 SimulatedDeviceSet::SimulatedDeviceSet(SimulatedTape::Clock clock, const QString& tapeFile)
-    : m_cameraUnplugged(std::make_shared<std::atomic<bool>>(false)),
+    : m_cameraState(std::make_shared<SimulatedCameraState>()),
+      m_cameraUnplugged(std::make_shared<std::atomic<bool>>(false)),
       m_camcorderUnplugged(std::make_shared<std::atomic<bool>>(false)) {
   int64_t length = SimulatedTape::SixtyMinutes;
   if (!tapeFile.isEmpty()) {
@@ -287,9 +318,17 @@ QList<CaptureDeviceEntry> SimulatedDeviceSet::Entries() const {
   return entries;
 }
 
-std::unique_ptr<CaptureDevice> SimulatedDeviceSet::Open(const CaptureDeviceEntry& entry) {
+QString SimulatedInputCaption(int input) {
+  const QStringList& names = SimulatedCameraState::InputNames;
+  return input >= 0 && input < names.size() ? names[input].toUpper() : QString();
+}
+
+int SimulatedInputCaptionTop(const PaintTarget& target) { return target.height * 3 / 4; }
+
+std::unique_ptr<CaptureDevice> SimulatedDeviceSet::Open(
+    const CaptureDeviceEntry& entry, std::shared_ptr<const CaptureFormatStore> formats) {
   if (entry.id == CameraId && !m_cameraUnplugged->load())
-    return std::make_unique<SimulatedCamera>(m_cameraUnplugged);
+    return std::make_unique<SimulatedCamera>(m_cameraUnplugged, m_cameraState, std::move(formats));
   if (entry.id == CamcorderId && !m_camcorderUnplugged->load())
     return std::make_unique<SimulatedCamcorder>(m_tape, m_camcorderUnplugged, m_tapeFile);
   return nullptr;

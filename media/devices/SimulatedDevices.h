@@ -9,7 +9,13 @@
 #include <memory>
 
 #include "core/devices/CaptureDevice.h"
+#include "media/devices/FramePainter.h"
+#include "media/devices/SimulatedCamera.h"
 #include "media/devices/SimulatedTape.h"
+
+// The camera paints the name of its routed input (upper case) this far down its picture.
+QString SimulatedInputCaption(int input);
+int SimulatedInputCaptionTop(const PaintTarget& target);
 
 // What the simulated devices share between the openings of one device: the camcorder's tape,
 // and whether a device has been unplugged.
@@ -25,9 +31,13 @@ class SimulatedDeviceSet {
   static QString TapeFileFromEnvironment();  // PICTOREL_SIMULATED_TAPE
 
   QList<CaptureDeviceEntry> Entries() const;
-  std::unique_ptr<CaptureDevice> Open(const CaptureDeviceEntry& entry);
+  // `formats`: where the camera's chosen format is kept between openings (none: not kept).
+  std::unique_ptr<CaptureDevice> Open(const CaptureDeviceEntry& entry,
+                                      std::shared_ptr<const CaptureFormatStore> formats = {});
 
   SimulatedTape& Tape() { return *m_tape; }
+  // The camera's input, controls and tuner, as its settings left them.
+  SimulatedCameraState& CameraState() { return *m_cameraState; }
   // Pulls a device's plug: the stream of its openings fails as an unplugged device's does, and
   // its transport stops answering. Plugging in again serves the next opening.
   void Unplug(const QString& name);
@@ -35,6 +45,7 @@ class SimulatedDeviceSet {
 
  private:
   std::shared_ptr<SimulatedTape> m_tape;
+  std::shared_ptr<SimulatedCameraState> m_cameraState;
   QString m_tapeFile;  // empty: the virtual tape
   std::shared_ptr<std::atomic<bool>> m_cameraUnplugged;
   std::shared_ptr<std::atomic<bool>> m_camcorderUnplugged;

@@ -5,7 +5,9 @@
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
 #include "media/MediaLog.h"
+#include "media/devices/CaptureCaps.h"
 #include "media/devices/GstSourceDevice.h"
+#include "media/devices/V4l2Device.h"
 
 namespace videodevices {
 namespace {
@@ -71,18 +73,66 @@ bool isUsable(GstDevice* device) {
   return usable;
 }
 
+// The V4L2 device node behind a device; empty for devices that have none (PipeWire's own).
+QString v4l2Path(GstDevice* device) {
+  QString path;
+  if (GstStructure* properties = gst_device_get_properties(device)) {
+    if (const char* value = gst_structure_get_string(properties, "api.v4l2.path"))
+      path = QString::fromUtf8(value);
+    const char* api = gst_structure_get_string(properties, "device.api");
+    if (path.isEmpty() && api && g_str_equal(api, "v4l2"))
+      if (const char* value = gst_structure_get_string(properties, "device.path"))
+        path = QString::fromUtf8(value);
+    gst_structure_free(properties);
+  }
+  return path;
+}
+
 class MonitorDevice : public CaptureDevice, public GstSourceDevice {
  public:
-  explicit MonitorDevice(GstDevice* device) : m_device(GstRef<GstDevice>::share(device)) {}
+  MonitorDevice(GstDevice* device, const QString& id,
+                std::shared_ptr<const CaptureFormatStore> formats)
+      : m_device(GstRef<GstDevice>::share(device)) {
+    const QString path = v4l2Path(device);
+    if (path.isEmpty()) return;
+    auto caps = GstRef<GstCaps>::adopt(gst_device_get_caps(device));
+    m_settings = V4l2Settings::Open(path, FormatsOfCaps(caps.get()), std::move(formats), id);
+  }
   QString Name() const override { return displayName(m_device.get()); }
+  CaptureSettings* Settings() override { return m_settings.get(); }
   GstRef<GstElement> CreateSourceElement() override {
     GstElement* element = gst_device_create_element(m_device.get(), nullptr);
     if (!element) return {};
-    return GstRef<GstElement>::adoptFloating(element);
+    GstRef<GstElement> source = GstRef<GstElement>::adoptFloating(element);
+    if (!m_settings || !m_settings->ChosenFormat()) return source;
+    return withFormat(std::move(source), *m_settings->ChosenFormat());
   }
 
  private:
+  // The device's element followed by a filter asking for the chosen format, in one bin.
+  GstRef<GstElement> withFormat(GstRef<GstElement> source, const CaptureFormat& format) {
+    GstRef<GstElement> bin = GstRef<GstElement>::adoptFloating(gst_bin_new(nullptr));
+    GstRef<GstElement> filter =
+        GstRef<GstElement>::adoptFloating(gst_element_factory_make("capsfilter", nullptr));
+    if (!bin || !filter) return source;
+    const GstRef<GstCaps> caps = CapsOfFormat(format);
+    g_object_set(filter.get(), "caps", caps.get(), nullptr);
+    // The bin takes references of its own.
+    if (!gst_bin_add(GST_BIN(bin.get()), source.get()) ||
+        !gst_bin_add(GST_BIN(bin.get()), filter.get()) ||
+        !gst_element_link(source.get(), filter.get())) {
+      qCWarning(lcMedia) << "the device does not take the format" << format.text()
+                         << "; it chooses its own";
+      gst_bin_remove(GST_BIN(bin.get()), source.get());
+      return source;
+    }
+    auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(filter.get(), "src"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", pad.get()));
+    return bin;
+  }
+
   GstRef<GstDevice> m_device;
+  std::unique_ptr<V4l2Settings> m_settings;
 };
 
 }  // namespace
@@ -101,13 +151,15 @@ QList<CaptureDeviceEntry> ListDevices() {
   return entries;
 }
 
-std::unique_ptr<CaptureDevice> OpenDevice(const CaptureDeviceEntry& entry) {
+std::unique_ptr<CaptureDevice> OpenDevice(const CaptureDeviceEntry& entry,
+                                          std::shared_ptr<const CaptureFormatStore> formats) {
   if (!entry.id.startsWith(IdPrefix)) return nullptr;
   const DeviceList devices = monitorDevices();
   int place = 0;
   for (GList* each = devices.get(); each; each = each->next, ++place) {
     GstDevice* device = GST_DEVICE(each->data);
-    if (identity(device, place) == entry.id) return std::make_unique<MonitorDevice>(device);
+    if (identity(device, place) == entry.id)
+      return std::make_unique<MonitorDevice>(device, entry.id, std::move(formats));
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/devices/CaptureDevice.h"
+#include "core/devices/CaptureFormatStore.h"
 
 namespace videodevices {
 
@@ -13,6 +14,8 @@ namespace videodevices {
 // same name are two entries with different ids.
 QList<CaptureDeviceEntry> ListDevices();
 // The device of that id; null when it is not there now.
-std::unique_ptr<CaptureDevice> OpenDevice(const CaptureDeviceEntry& entry);
+// `formats`: where the format chosen for it is kept.
+std::unique_ptr<CaptureDevice> OpenDevice(const CaptureDeviceEntry& entry,
+                                          std::shared_ptr<const CaptureFormatStore> formats = {});
 
 }  // namespace videodevices

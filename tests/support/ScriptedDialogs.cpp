@@ -47,3 +47,10 @@ QString ScriptedDialogs::nextPath() {
   paths.pop_front();
   return path;
 }
+
+void ScriptedDialogs::ShowCaptureSettings(CaptureDialog which, const QString& title,
+                                          CaptureSettings& settings) {
+  shown.push_back({Kind::CaptureSettings, title, {}});
+  captureDialogs.push_back(which);
+  if (onCaptureSettings) onCaptureSettings(which, settings);
+}

@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/desktop/Dialogs.h"
 
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { Ask, ErrorBox, Inform, OpenFile, SaveFile, Folder };
+  enum class Kind { Ask, ErrorBox, Inform, OpenFile, SaveFile, Folder, CaptureSettings };
 
   struct Shown {
     Kind kind;
@@ -28,6 +29,10 @@ class ScriptedDialogs : public Dialogs {
   int saveFilterIndex = 0;
 
   std::vector<Shown> shown;
+  // What a capture settings dialog does while it is shown (nothing when empty).
+  std::function<void(CaptureDialog, CaptureSettings&)> onCaptureSettings;
+  // The capture settings dialogs shown, in order.
+  std::vector<CaptureDialog> captureDialogs;
 
   DialogButton Ask(const QString& text, std::initializer_list<DialogButton> buttons) override;
   void ShowErrorBox(const QString& text) override;
@@ -36,6 +41,8 @@ class ScriptedDialogs : public Dialogs {
   QString AskSaveFile(const QString& title, const QString& initialPath, const QString& filter,
                       int* selectedFilter) override;
   QString AskFolder(const QString& title, const QString& folder) override;
+  void ShowCaptureSettings(CaptureDialog which, const QString& title,
+                           CaptureSettings& settings) override;
 
   // The texts shown, in order, whatever their kind.
   QStringList texts() const;

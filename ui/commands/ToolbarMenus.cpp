@@ -64,6 +64,7 @@ void TGrabForm::buildToolbar() {
   SettingsBtn = dropDown("SettingsBtn", 174, SettingsMenu, drawnIcon(Picture::Settings),
                          restext::SettingsBtnHint);
   SettingsBtn->setEnabled(false);
+  connect(SettingsMenu, &QMenu::aboutToShow, this, &TGrabForm::SettingsMenuPopup);
   GrabBtn = bound("GrabBtn", 235, GrabAction);
   SnapBtn = bound("SnapBtn", 264, snapAction);
   SaveBtn = bound("SaveBtn", 293, SauverImageAction);

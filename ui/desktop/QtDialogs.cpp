@@ -5,8 +5,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 #include "core/text/restext.h"
+#include "ui/panels/CaptureFormatDialog.h"
+#include "ui/panels/DeviceControlsDialog.h"
+#include "ui/panels/InputsDialog.h"
+#include "ui/panels/TunerDialog.h"
 
 namespace {
 
@@ -123,4 +128,29 @@ QString QtDialogs::AskSaveFile(const QString& title, const QString& initialPath,
 
 QString QtDialogs::AskFolder(const QString& title, const QString& folder) {
   return QFileDialog::getExistingDirectory(parent(), title, folder, QFileDialog::ShowDirsOnly);
+}
+
+void QtDialogs::ShowCaptureSettings(CaptureDialog which, const QString& title,
+                                    CaptureSettings& settings) {
+  std::unique_ptr<QDialog> dialog;
+  switch (which) {
+    case CaptureDialog::Controls:
+      dialog = std::make_unique<DeviceControlsDialog>(settings, false, parent());
+      break;
+    case CaptureDialog::AudioControls:
+      dialog = std::make_unique<DeviceControlsDialog>(settings, true, parent());
+      break;
+    case CaptureDialog::Format:
+      dialog = std::make_unique<CaptureFormatDialog>(settings, parent());
+      break;
+    case CaptureDialog::Inputs:
+      dialog = std::make_unique<InputsDialog>(settings, parent());
+      break;
+    case CaptureDialog::Tuner:
+      dialog = std::make_unique<TunerDialog>(settings, parent());
+      break;
+  }
+  dialog->setObjectName(QStringLiteral("CaptureSettingsDialog"));
+  dialog->setWindowTitle(title);
+  dialog->exec();
 }

@@ -21,6 +21,9 @@ class QtDialogs : public Dialogs {
   QString AskSaveFile(const QString& title, const QString& initialPath, const QString& filter,
                       int* selectedFilter) override;
   QString AskFolder(const QString& title, const QString& folder) override;
+  // Modal, as the device is idle until it is closed.
+  void ShowCaptureSettings(CaptureDialog which, const QString& title,
+                           CaptureSettings& settings) override;
 
   // The answer a box closed without choosing gives.
   static DialogButton closedAnswer(std::initializer_list<DialogButton> buttons);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/devices/CrossBar.h"
 #include "core/devices/DiscDrive.h"
 #include "core/formats/Bitmap.h"
 #include "core/settings/IntervalloLogic.h"
@@ -360,6 +361,30 @@ class TGrabForm : public QWidget {
   void capture_reset();
   // The capture device went away: the window empties.
   void fgGraphDeviceLost();
+
+  // --- Capture settings menu (main_settings.cpp)
+  // Rebuilds SettingsMenu from what the current capture device offers.
+  void SettingsMenuPopup();
+  // Stops a capture source's graph and gathers its input routing again.
+  void RefreshDeviceInterfaces();
+  void BuildSettingsMenu(TGrab* source, QMenu* menu);
+  // Takes the capture graph apart, shows the entry's dialog, builds the graph again.
+  void SettingsItemClick(int tag);
+  // Routes the input of the entry's Tag; the check mark moves only when that worked.
+  void InputItemClick(QAction* entry);
+  // The Tag of each settings entry; -1 when it is not in the menu.
+  struct SettingsEntryIds {
+    int format = -1, source = -1, display = -1;  // classic driver dialogs: none on this system
+    int captureFilter = -1, capturePin = -1, previewPin = -1;
+    int crossbar = -1, secondCrossbar = -1, tvTuner = -1;
+    int audioCapturePin = -1, tvAudio = -1, videoInput = -1;
+  };
+  SettingsEntryIds SettingsIds;
+  // Builds the capture graph again into the video window and sizes the window to its format.
+  void rebuildCaptureGraph();
+  // The current capture device's input router, gathered at the last popup.
+  std::unique_ptr<TCrossbar> InputRouter;
+  int32_t InputRouterCount = 0;
 
   // --- Position display and navigation (main_nav.cpp)
   void Timer1Timer();
