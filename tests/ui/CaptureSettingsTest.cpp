@@ -106,10 +106,11 @@ TEST_F(CaptureSettingsTest, MenuOffersWhatTheDeviceHas) {
   form->SettingsMenuPopup();
   EXPECT_EQ(entries(form->SettingsMenu), QStringList({"[No settings available]"}));
 
-  // The camcorder's DV stream has nothing to set either.
+  // The camcorder's DV stream has nothing to set either, and it keeps running.
   loadDevice(SimulatedDeviceSet::CamcorderName);
   form->SettingsMenuPopup();
   EXPECT_EQ(entries(form->SettingsMenu), QStringList({"[No settings available]"}));
+  EXPECT_GT(nextFrame().Width(), 0);
 
   loadDevice(SimulatedDeviceSet::CameraName);
   for (int popup = 0; popup < 2; ++popup) {  // rebuilt, not added to

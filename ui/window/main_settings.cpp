@@ -34,12 +34,13 @@ void TGrabForm::SettingsMenuPopup() {
 void TGrabForm::RefreshDeviceInterfaces() {
   try {
     TGrabCapture* capture = captureOf(CurrentSource.get());
-    // The device is left idle while its settings may change (a file playing is left alone).
-    if (capture) capture->StopGraph();
     InputRouter.reset();
     InputRouterCount = 0;
     CaptureSettings* settings = capture ? capture->Settings() : nullptr;
+    // A device with nothing to set (a camcorder) keeps running: no entry could start it again.
     if (!settings) return;
+    // The device is left idle while its settings may change.
+    capture->StopGraph();
     if (auto routing = settings->InputRouting()) {
       InputRouter =
           std::make_unique<TCrossbar>(CrossbarPeer{CrossbarPeer::Kind::Switch, routing, 0});
