@@ -15,6 +15,11 @@ void BackStepCache::Arm(int64_t first, int64_t last) {
   m_last = last;
 }
 
+bool BackStepCache::Wants(int64_t index) const {
+  std::lock_guard lock(m_lock);
+  return m_last >= m_first && index >= m_first && index <= m_last;
+}
+
 void BackStepCache::Offer(int64_t index, Frame frame) {
   if (!frame.buffer) return;
   std::lock_guard lock(m_lock);
@@ -58,9 +63,4 @@ size_t BackStepCache::Bytes() const {
 bool BackStepCache::Empty() const {
   std::lock_guard lock(m_lock);
   return m_frames.empty();
-}
-
-bool BackStepCache::Armed() const {
-  std::lock_guard lock(m_lock);
-  return m_last >= m_first;
 }

@@ -33,6 +33,8 @@ class BackStepCache {
 
   // Forgets every frame and collects, from now on, those with an index in [first, last].
   void Arm(int64_t first, int64_t last);
+  // Whether a frame of that index would be kept. Any thread.
+  bool Wants(int64_t index) const;
   // Offers a frame that passed; kept when inside the armed range. Any thread.
   void Offer(int64_t index, Frame frame);
   // The frame of that index, when kept.
@@ -41,7 +43,6 @@ class BackStepCache {
   void Drop();
   size_t Bytes() const;
   bool Empty() const;
-  bool Armed() const;
 
  private:
   mutable std::mutex m_lock;

@@ -223,8 +223,7 @@ void GstMediaGraph::SetPositions(int64_t current) {
   // before the one shown) starts its decode a run of frames early and keeps them on its way.
   if (showKeptFrame(frame)) return;
   const bool stepBack = frame > 0 && m_holder && m_fpsNum > 0 && pausedTarget() &&
-                        !seekCheckActive() &&
-                        FrameIndexAtNs(currentPositionNs()) == frame + 1;
+                        !seekCheckActive() && FrameIndexAtNs(currentPositionNs()) == frame + 1;
   int64_t runFirst = frame;
   if (stepBack) {
     const HeldFrame held = m_holder->Held();
@@ -297,10 +296,13 @@ void GstMediaGraph::offerFrame(const HeldFrameStamp& stamp) {
   const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
   m_pipelineFrame = index;
   m_keptShown = -1;  // the pipeline's own frame is the one shown now
-  if (!m_keptFrames.Armed()) return;
-  HeldFrame held = m_holder->Held();
-  if (held.stamp.serial != stamp.serial) return;
-  m_keptFrames.Offer(index, {std::move(held.buffer), held.info, stamp.streamTimeNs, stamp.flipped});
+  if (!m_keptFrames.Wants(index)) return;
+  const HeldFrame held = m_holder->Held();
+  if (held.stamp.serial != stamp.serial || !held.buffer) return;
+  // A copy: the element's own buffers go back to its pool, which would otherwise keep as many
+  // as were ever kept, long after the kept frames are dropped.
+  auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
+  m_keptFrames.Offer(index, {std::move(copy), held.info, stamp.streamTimeNs, stamp.flipped});
 }
 
 bool GstMediaGraph::showKeptFrame(int64_t index) {
