@@ -38,14 +38,6 @@ void StartMediaFrameworkEarly() {
   if (start.thread.joinable()) return;
   start.thread = std::thread([] {
     EnsureGstInitialised();
-    // Modules load one at a time, whichever thread asks: the small ones opening a file needs
-    // first (source, decoder bin, type finding, the common demuxer and parsers, converters) come
-    // before the decoders, so that a load started meanwhile reads and demuxes the file while the
-    // decoders still load. A module missing here is simply not loaded.
-    for (const char* name : {"coreelements", "playback", "typefindfunctions", "isomp4",
-                             "videoparsersbad", "videoconvertscale", "app"})
-      GstRef<GstObject>::adopt(GST_OBJECT(gst_plugin_load_by_name(name)));
-    TraceMark("file modules loaded");
     // The module of the decoders nearly every video needs; the slowest to load, since it
     // registers every codec it knows. A machine without it is told so by the start-up checks.
     const auto decoders = GstRef<GstObject>::adopt(GST_OBJECT(gst_plugin_load_by_name("libav")));
