@@ -2,11 +2,14 @@
 // positions of a 60 s 1920x1080 H.264 clip with 10 s GOPs. Prints the median and the 90th
 // percentile of each direction (goals: forward median <= 20 ms; backward median <= 20 ms and p90
 // <= 150 ms), checks every step landed on the next (previous) frame, and prints the process's
-// peak memory.
+// peak memory. The first step back at each point decodes from the key frame and keeps the frames
+// before it; the other nine are shown from those: the decoding steps are also shown apart, with
+// the memory the kept frames took. bench/reverse_step measures the other road.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstMediaGraph.h"
 #include "media/graph.h"
 
 namespace {
@@ -35,7 +39,8 @@ int main(int argc, char** argv) {
   if (source.Render(nullptr) != RenderOk) return 1;
 
   constexpr int StartPoints = 10, StepsPerPoint = 10;
-  std::vector<double> forward, backward;
+  std::vector<double> forward, backward, decoding;
+  size_t keptBytes = 0;
   int wrong = 0;
   auto step = [&](void (TgrabFile::*op)(), int64_t expectedFrame, std::vector<double>& times) {
     QElapsedTimer t;
@@ -52,17 +57,24 @@ int main(int argc, char** argv) {
     position.Time = startFrame * source.FrameDuration;
     source.SetPosition(position, true);
     for (int s = 1; s <= StepsPerPoint; ++s) step(&TgrabFile::AvanceLow, startFrame + s, forward);
-    for (int s = StepsPerPoint - 1; s >= 0; --s)
+    for (int s = StepsPerPoint - 1; s >= 0; --s) {
       step(&TgrabFile::ReculeLow, startFrame + s, backward);
+      if (s == StepsPerPoint - 1) decoding.push_back(backward.back());
+      keptBytes = std::max(keptBytes, dynamic_cast<GstMediaGraph&>(dm.fg()).KeptFrameBytes());
+    }
   }
   std::printf("frame_step: %zu steps each way on %s\n", forward.size(),
               qPrintable(QFileInfo(clip).fileName()));
-  std::printf("  forward  (AvanceLow)  median %7.1f ms   p90 %7.1f ms   (goal median <= 20 ms)\n",
+  std::printf("  forward  (AvanceLow)  median %7.2f ms   p90 %7.2f ms   (goal median <= 20 ms)\n",
               bench::median(forward), bench::percentile(forward, 0.9));
   std::printf(
-      "  backward (ReculeLow)  median %7.1f ms   p90 %7.1f ms   (goal median <= 20 ms, p90 <= "
+      "  backward (ReculeLow)  median %7.2f ms   p90 %7.2f ms   (goal median <= 20 ms, p90 <= "
       "150 ms)\n",
       bench::median(backward), bench::percentile(backward, 0.9));
+  std::printf("    of which decoding a kept run (%zu of %zu): median %7.1f ms   max %7.1f ms\n",
+              decoding.size(), backward.size(), bench::median(decoding),
+              bench::percentile(decoding, 1.0));
+  std::printf("    kept frames at most %.0f MB (bound 256 MB)\n", double(keptBytes) / (1 << 20));
   std::printf("  steps landing on the wrong frame: %d (goal 0)\n", wrong);
   rusage usage{};
   if (::getrusage(RUSAGE_SELF, &usage) == 0)

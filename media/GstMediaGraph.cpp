@@ -155,6 +155,8 @@ GstMediaGraph::~GstMediaGraph() {
 void GstMediaGraph::Clear() {
   endLoadPhase();
   cancelSeekCheck();
+  dropKeptFrames();
+  m_pipelineFrame = -1;
   ++m_generation;
   gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
 
@@ -501,7 +503,8 @@ GstFlowReturn GstMediaGraph::onNewSample(GstElement* sink, gpointer data) {
 }
 
 void GstMediaGraph::showSample(GstSample* sample) {
-  if (!sample || m_probingEnd.load()) return;
+  // A kept frame shown since this one passed the frame-holding element stays shown.
+  if (!sample || m_probingEnd.load() || m_keptShown.load() >= 0) return;
   std::lock_guard lock(m_windowLock);  // held during the hand-over: a detach waits for it
   if (!m_window) return;
   GstVideoInfo info;
@@ -671,6 +674,16 @@ void GstMediaGraph::Run() {
     return;
   }
   cancelSeekCheck();
+  // Playing goes on from the frame shown: a kept frame shown before the pipeline's own is
+  // sought first.
+  const int64_t kept = m_keptShown.load();
+  dropKeptFrames();
+  if (kept >= 0 && kept != m_pipelineFrame.load()) {
+    m_positionEpoch = m_holder ? m_holder->Epoch() : 0;
+    m_pendingTargetNs = FrameStartNs(kept);
+    m_videoEnded = false;
+    seekToNs(m_pendingTargetNs + (FrameStartNs(kept + 1) - m_pendingTargetNs) / 4);
+  }
   setPipelineState(GST_STATE_PLAYING);
 }
 
@@ -682,6 +695,7 @@ void GstMediaGraph::Pause() {
 void GstMediaGraph::Stop() {
   endLoadPhase();
   cancelSeekCheck();
+  dropKeptFrames();
   m_pendingTargetNs = -1;
   setPipelineState(GST_STATE_READY);
 }

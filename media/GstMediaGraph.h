@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/graph/MediaGraph.h"
+#include "media/BackStepCache.h"
 #include "media/GstRef.h"
 #include "media/px_superposer.h"
 
@@ -100,6 +101,9 @@ class GstMediaGraph : public MediaGraph {
   int64_t FrameStartNs(int64_t frame) const;
   int64_t FrameIndexAtNs(int64_t ns) const;
 
+  // Memory held by the frames kept for backward steps.
+  size_t KeptFrameBytes() const { return m_keptFrames.Bytes(); }
+
  private:
   enum class StreamKind { Video, Audio, Other };
   struct PendingStream {
@@ -142,8 +146,13 @@ class GstMediaGraph : public MediaGraph {
   void cancelSeekCheck();
   bool seekCheckActive() const;
   bool pausedTarget() const;
-  void seekToNs(int64_t ns);              // media time (from the first frame)
-  void seekToStreamNs(int64_t streamNs);  // the stream's own time
+  // Backward steps (GstMediaGraphSeek.cpp): a step back that must decode lands early and steps
+  // to its target, keeping the frames on the way; the next steps back show those.
+  bool showKeptFrame(int64_t index);
+  void dropKeptFrames();
+  void offerFrame(const HeldFrameStamp& stamp);  // streaming thread
+  void seekToNs(int64_t ns);                     // media time (from the first frame)
+  void seekToStreamNs(int64_t streamNs);         // the stream's own time
 
   void handleMessage(uint64_t generation, GstMessage* message);
   void showSample(GstSample* sample);
@@ -222,4 +231,8 @@ class GstMediaGraph : public MediaGraph {
   QTimer* m_seekWatchdog = nullptr;
   uint64_t m_pendingStepSerial = 0;  // a correcting step waiting for the end of a preroll
   int64_t m_pendingStepFrames = 0;
+
+  BackStepCache m_keptFrames;
+  std::atomic<int64_t> m_pipelineFrame{-1};  // index of the last frame the pipeline delivered
+  std::atomic<int64_t> m_keptShown{-1};      // index of the kept frame shown, -1 for none
 };

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/formats/Bitmap.h"
+#include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/GstBitmap.h"
 #include "media/GstMediaGraph.h"
 
 namespace {
@@ -216,6 +219,20 @@ void GstMediaGraph::SetPositions(int64_t current) {
   const int64_t last = lastFrameIndex();
   if (last >= 0) frame = std::min(frame, last);
 
+  // A frame kept by the last backward step is shown at once. Otherwise a step back (to the frame
+  // before the one shown) starts its decode a run of frames early and keeps them on its way.
+  if (showKeptFrame(frame)) return;
+  const bool stepBack = frame > 0 && m_holder && m_fpsNum > 0 && pausedTarget() &&
+                        !seekCheckActive() && FrameIndexAtNs(currentPositionNs()) == frame + 1;
+  int64_t runFirst = frame;
+  if (stepBack) {
+    const HeldFrame held = m_holder->Held();
+    const size_t frameBytes = held.buffer ? gst_buffer_get_size(held.buffer.get()) : 0;
+    runFirst = std::max<int64_t>(0, frame - BackStepCache::RunLength(frameBytes) + 1);
+  }
+  dropKeptFrames();
+  if (runFirst < frame) m_keptFrames.Arm(runFirst, frame);
+
   const int64_t startNs = FrameStartNs(frame);
   const int64_t frameNs = FrameStartNs(frame + 1) - startNs;
   m_positionEpoch = m_holder ? m_holder->Epoch() : 0;
@@ -247,7 +264,10 @@ void GstMediaGraph::SetPositions(int64_t current) {
     return;
   }
   // A quarter frame in: the accurate seek then lands inside the frame whatever the rounding.
-  seekToNs(startNs + frameNs / 4);
+  // A run lands early, and the landing check steps it on to the target.
+  const int64_t seekNs = FrameStartNs(runFirst);
+  seekToNs(seekNs + (FrameStartNs(runFirst + 1) - seekNs) / 4);
+  (void)frameNs;
 }
 
 bool GstMediaGraph::pausedTarget() const {
@@ -271,8 +291,51 @@ void GstMediaGraph::cancelSeekCheck() {
   if (m_seekWatchdog) m_seekWatchdog->stop();
 }
 
+void GstMediaGraph::offerFrame(const HeldFrameStamp& stamp) {
+  if (stamp.streamTimeNs < 0 || m_fpsNum <= 0) return;
+  const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
+  m_pipelineFrame = index;
+  m_keptShown = -1;  // the pipeline's own frame is the one shown now
+  if (!m_keptFrames.Wants(index)) return;
+  const HeldFrame held = m_holder->Held();
+  if (held.stamp.serial != stamp.serial || !held.buffer) return;
+  // A copy: the element's own buffers go back to its pool, which would otherwise keep as many
+  // as were ever kept, long after the kept frames are dropped.
+  auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
+  m_keptFrames.Offer(index, {std::move(copy), held.info, stamp.streamTimeNs, stamp.flipped});
+}
+
+bool GstMediaGraph::showKeptFrame(int64_t index) {
+  if (!m_holder || m_fpsNum <= 0 || m_stepping > 0 || !pausedTarget() || seekCheckActive())
+    return false;
+  const auto frame = m_keptFrames.Find(index);
+  // Kept before the flip changed: shown the wrong way up.
+  if (!frame || frame->flipped != m_holder->VerticalFlip()) return false;
+  m_holder->HoldFrame(frame->buffer.get(), frame->info, frame->streamTimeNs, frame->flipped);
+  m_pendingTargetNs = FrameStartNs(index);
+  m_keptShown = index;
+  {
+    std::lock_guard lock(m_windowLock);
+    if (m_window) {
+      const Bitmap shown =
+          ShareVideoBuffer(frame->buffer.get(), frame->info, Bitmap::Format::BGR24);
+      if (!shown.IsEmpty()) m_window->ShowFrame(shown);
+    }
+  }
+  RaiseFlag(SeekFrameArrived);
+  RaiseFlag(RenderFrameArrived);
+  WakeWaiters();
+  return true;
+}
+
+void GstMediaGraph::dropKeptFrames() {
+  m_keptFrames.Drop();
+  m_keptShown = -1;
+}
+
 bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
   if (m_probingEnd.load()) return false;  // frames of the run to the end wake no wait
+  offerFrame(stamp);
   std::lock_guard lock(m_seekLock);
   if (m_seek.phase == SeekPhase::Idle) return true;
   if (stamp.epoch <= m_seek.epoch) return false;  // still from before the seek
@@ -440,6 +503,10 @@ bool GstMediaGraph::StepForward() {
   if (seekCheckActive()) return false;
   const int64_t last = lastFrameIndex();
   if (last >= 0 && FrameIndexAtNs(currentPositionNs()) >= last) return false;
+  // Showing a frame kept by a backward step: the next one is kept too, up to the frame the
+  // pipeline holds, from which a step goes on.
+  if (const int64_t shown = m_keptShown.load(); shown >= 0 && shown < m_pipelineFrame.load())
+    return showKeptFrame(shown + 1);
 
   // The waits below run the window's events: Escape may end them, and another medium may be
   // loaded meanwhile, which this step must never reach.
@@ -508,6 +575,7 @@ bool GstMediaGraph::endNeedsLearning() const {
 
 void GstMediaGraph::LearnTrueEnd() {
   m_learnedLastFrame = -1;
+  dropKeptFrames();
   if (m_live || !m_holder || !m_videoSink || !endNeedsLearning()) return;
   const uint64_t generation = m_generation.load();
   const uint64_t abort = AbortCount.load();

@@ -91,7 +91,7 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
     std::lock_guard lock(s.heldLock);
     s.heldBuffer = GstRef<GstBuffer>::share(out->buffer);
     s.heldInfo = out->info;
-    s.heldStamp = HeldFrameStamp{true, streamTimeNs, s.epoch.load(), s.heldStamp.serial + 1};
+    s.heldStamp = HeldFrameStamp{true, streamTimeNs, s.epoch.load(), s.heldStamp.serial + 1, flip};
     stamp = s.heldStamp;
   }
   const bool admitted = !s.gate || s.gate(stamp);
@@ -215,6 +215,29 @@ HeldFrameStamp Tpx_Superposer::HeldStamp() const {
   SuperposerState& s = stateOf(m_element.get());
   std::lock_guard lock(s.heldLock);
   return s.heldStamp;
+}
+
+HeldFrame Tpx_Superposer::Held() const {
+  SuperposerState& s = stateOf(m_element.get());
+  std::lock_guard lock(s.heldLock);
+  return {s.heldBuffer, s.heldInfo, s.heldStamp};
+}
+
+void Tpx_Superposer::HoldFrame(GstBuffer* buffer, const GstVideoInfo& info, int64_t streamTimeNs,
+                               bool flipped) {
+  SuperposerState& s = stateOf(m_element.get());
+  uint64_t serial = 0;
+  {
+    std::lock_guard lock(s.heldLock);
+    s.heldBuffer = GstRef<GstBuffer>::share(buffer);
+    s.heldInfo = info;
+    serial = s.heldStamp.serial + 1;
+    s.heldStamp = HeldFrameStamp{true, streamTimeNs, ++s.epoch, serial, flipped};
+  }
+  GST_LOG_OBJECT(m_element.get(),
+                 "held kept frame %" G_GUINT64_FORMAT " at stream time %" G_GINT64_FORMAT " ns",
+                 guint64(serial), gint64(streamTimeNs));
+  s.delivered.store(serial);
 }
 
 void Tpx_Superposer::SetFrameGate(FrameGate gate) {

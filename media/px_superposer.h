@@ -6,6 +6,8 @@
 // "superposer" by the graph module; Tpx_Superposer is the handle the program keeps on it.
 #pragma once
 
+#include <gst/video/video.h>
+
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +23,14 @@ struct HeldFrameStamp {
   int64_t streamTimeNs = -1;  // stream time of the frame's start; -1 when the buffer has none
   uint64_t epoch = 0;         // streaming epoch it belongs to (see Tpx_Superposer::Epoch)
   uint64_t serial = 0;        // counts the frames that passed, 1 for the first
+  bool flipped = false;       // the frame was turned upside down
+};
+
+// The held frame itself, shared (its pixels are never written once held).
+struct HeldFrame {
+  GstRef<GstBuffer> buffer;
+  GstVideoInfo info{};
+  HeldFrameStamp stamp;
 };
 
 class Tpx_Superposer : public FrameHolder {
@@ -40,6 +50,11 @@ class Tpx_Superposer : public FrameHolder {
   bool VerticalFlip() const override;
 
   HeldFrameStamp HeldStamp() const;
+  HeldFrame Held() const;
+  // Makes a frame that passed earlier (kept by the pipeline) the held frame again, with its own
+  // stream time, in a new epoch, and counts it delivered: the grab and the position then go by
+  // it. Only while nothing streams.
+  void HoldFrame(GstBuffer* buffer, const GstVideoInfo& info, int64_t streamTimeNs, bool flipped);
   // Serial of the last frame completely handled (held and its flags raised): a wait on this
   // cannot be overtaken by the flags of the frame it waited for.
   uint64_t DeliveredSerial() const;

@@ -166,10 +166,12 @@ TEST_F(PicturesTest, SnapShowsTheFrameItsTimecodeAndItsComingName) {
   loadFakeFile(frame);
   window.SnapPicture();
 
-  // Native aspect: the picture is the frame itself, pixel for pixel.
+  // Native aspect: the picture (what is saved) is the frame itself, pixel for pixel; the panel
+  // shows it at the panel's size.
   EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, frame));
   ASSERT_FALSE(window.Image->pixmap().isNull());
-  EXPECT_EQ(window.Image->pixmap().size(), QSize(320, 240));
+  EXPECT_EQ(window.Image->pixmap().deviceIndependentSize().toSize(), window.Image->size());
+  EXPECT_EQ(window.Image->size(), QSize(192, 144));
   EXPECT_EQ(window.SnapLab->text(), "0:01:05:12");
   EXPECT_EQ(window.PictureFileName, path("Pictures/holiday__0000.bmp"));
   EXPECT_EQ(window.labsnapname->text(), "holiday__0000.bmp");

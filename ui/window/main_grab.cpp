@@ -75,8 +75,14 @@ QImage imageOf(const Bitmap& bitmap) {
   return QImage(bitmap.Row(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(), format);
 }
 
-// Draws `source` scaled into the whole of `destination` (24 bits per pixel).
+// Draws `source` scaled into the whole of `destination` (24 bits per pixel). At its own size the
+// picture is the frame itself, shared (copied only if written).
 void drawScaled(const Bitmap& source, Bitmap& destination, int width, int height) {
+  if (source.Width() == width && source.Height() == height &&
+      source.PixelFormat() == Bitmap::Format::BGR24) {
+    destination = source;
+    return;
+  }
   destination = Bitmap(width, height, Bitmap::Format::BGR24);
   QImage scaled = imageOf(source);
   if (scaled.width() != width || scaled.height() != height)
@@ -85,6 +91,20 @@ void drawScaled(const Bitmap& source, Bitmap& destination, int width, int height
     scaled = scaled.convertToFormat(QImage::Format_BGR888);
   for (int y = 0; y < height; ++y)
     std::memcpy(destination.MutableRow(y), scaled.constScanLine(y), size_t(width) * 3);
+}
+
+// The picture as the panel shows it, built at the shown size (device pixels): a full-size copy
+// would cost far more than the picture on screen needs. Large pictures are first thinned to twice
+// that size, then averaged.
+QPixmap thumbnailOf(const Bitmap& picture, QSize shown, qreal pixelRatio) {
+  const QSize target = (QSizeF(shown) * pixelRatio).toSize().expandedTo(QSize(1, 1));
+  QImage image = imageOf(picture);
+  if (image.width() > 2 * target.width() && image.height() > 2 * target.height())
+    image = image.scaled(2 * target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap pixmap = QPixmap::fromImage(std::move(image));
+  pixmap.setDevicePixelRatio(pixelRatio);
+  return pixmap;
 }
 
 void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
@@ -175,8 +195,10 @@ void TGrabForm::SnapPicture() {
   drawScaled(*FrameBitmap, *PictureBitmap, PictureWidth, PictureHeight);
   labImagetteTaille->setText(QStringLiteral("%1 x %2").arg(PictureWidth).arg(PictureHeight));
 
+  const Size shown = fitInto(PictureWidth, PictureHeight, PictureMaxWidth, PictureMaxHeight);
   if (SourceReady) {
-    Image->setPixmap(QPixmap::fromImage(imageOf(*PictureBitmap).copy()));
+    Image->setPixmap(
+        thumbnailOf(*PictureBitmap, QSize(shown.width, shown.height), Image->devicePixelRatioF()));
     SnapLab->setText(CurrentPosition->GetText());
     // The name carries the timecode of the frame taken, not of a display that may lag behind.
     if (Prefs.NameSuffixKind == 0) buildTimecodeNameFrom(SnapLab->text());
@@ -186,7 +208,6 @@ void TGrabForm::SnapPicture() {
     setHint(labsnapname, restext::PictureNotYetSaved);
   }
 
-  const Size shown = fitInto(PictureWidth, PictureHeight, PictureMaxWidth, PictureMaxHeight);
   Image->setGeometry(Image->x(), PictureBottom - shown.height, shown.width, shown.height);
   SnapLab->move(SnapLab->x(), Image->y() - 34);
   Bevel1->move(Bevel1->x(), Image->y() - 42);

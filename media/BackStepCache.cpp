@@ -1,0 +1,66 @@
+#include "media/BackStepCache.h"
+
+#include <algorithm>
+
+int BackStepCache::RunLength(size_t frameBytes) {
+  if (frameBytes == 0) return 1;
+  return int(std::clamp<size_t>(MaxBytes / frameBytes, 1, MaxRunFrames));
+}
+
+void BackStepCache::Arm(int64_t first, int64_t last) {
+  std::lock_guard lock(m_lock);
+  m_frames.clear();
+  m_bytes = 0;
+  m_first = first;
+  m_last = last;
+}
+
+bool BackStepCache::Wants(int64_t index) const {
+  std::lock_guard lock(m_lock);
+  return m_last >= m_first && index >= m_first && index <= m_last;
+}
+
+void BackStepCache::Offer(int64_t index, Frame frame) {
+  if (!frame.buffer) return;
+  std::lock_guard lock(m_lock);
+  if (m_last < m_first || index < m_first || index > m_last) return;
+  const size_t bytes = gst_buffer_get_size(frame.buffer.get());
+  if (auto it = m_frames.find(index); it != m_frames.end()) {
+    m_bytes -= gst_buffer_get_size(it->second.buffer.get());
+    m_frames.erase(it);
+  }
+  m_frames.emplace(index, std::move(frame));
+  m_bytes += bytes;
+  // Over the bound (frames larger than the run was sized for): the frames furthest from the
+  // target go first.
+  while (m_bytes > MaxBytes && m_frames.size() > 1) {
+    auto oldest = m_frames.begin();
+    m_bytes -= gst_buffer_get_size(oldest->second.buffer.get());
+    m_frames.erase(oldest);
+  }
+}
+
+std::optional<BackStepCache::Frame> BackStepCache::Find(int64_t index) const {
+  std::lock_guard lock(m_lock);
+  const auto it = m_frames.find(index);
+  if (it == m_frames.end()) return std::nullopt;
+  return it->second;
+}
+
+void BackStepCache::Drop() {
+  std::lock_guard lock(m_lock);
+  m_frames.clear();
+  m_bytes = 0;
+  m_first = 0;
+  m_last = -1;
+}
+
+size_t BackStepCache::Bytes() const {
+  std::lock_guard lock(m_lock);
+  return m_bytes;
+}
+
+bool BackStepCache::Empty() const {
+  std::lock_guard lock(m_lock);
+  return m_frames.empty();
+}

@@ -1,0 +1,53 @@
+// Decoded frames kept for backward steps. On long-GOP video a step back decodes from the previous
+// key frame; the run that does so keeps the frames just before its target here, and the next
+// steps back are shown from them without decoding again. Frames are keyed by the index their own
+// time gives, so a frame served is always the frame asked for. Bounded in memory whatever the
+// frame size.
+#pragma once
+
+#include <gst/video/video.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "media/GstRef.h"
+
+class BackStepCache {
+ public:
+  static constexpr size_t MaxBytes = size_t(256) << 20;
+  // Even small frames are not kept beyond this many: the run that collects them converts each.
+  static constexpr int MaxRunFrames = 120;
+
+  struct Frame {
+    GstRef<GstBuffer> buffer;
+    GstVideoInfo info{};
+    int64_t streamTimeNs = -1;
+    bool flipped = false;
+  };
+
+  // How many frames of this size one run may keep (at least 1).
+  static int RunLength(size_t frameBytes);
+
+  // Forgets every frame and collects, from now on, those with an index in [first, last].
+  void Arm(int64_t first, int64_t last);
+  // Whether a frame of that index would be kept. Any thread.
+  bool Wants(int64_t index) const;
+  // Offers a frame that passed; kept when inside the armed range. Any thread.
+  void Offer(int64_t index, Frame frame);
+  // The frame of that index, when kept.
+  std::optional<Frame> Find(int64_t index) const;
+  // Forgets every frame and collects nothing more until the next Arm.
+  void Drop();
+  size_t Bytes() const;
+  bool Empty() const;
+
+ private:
+  mutable std::mutex m_lock;
+  std::map<int64_t, Frame> m_frames;
+  size_t m_bytes = 0;
+  int64_t m_first = 0;
+  int64_t m_last = -1;  // nothing armed while m_last < m_first
+};
