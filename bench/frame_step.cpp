@@ -1,10 +1,11 @@
 // One-frame steps forward and backward, each until the new frame is held, paused at spread
-// positions of a 60 s 1920x1080 H.264 clip with 10 s GOPs. Prints the median and the 90th
-// percentile of each direction (goals: forward median <= 20 ms; backward median <= 20 ms and p90
-// <= 150 ms), checks every step landed on the next (previous) frame, and prints the process's
-// peak memory. The first step back at each point decodes from the key frame and keeps the frames
-// before it; the other nine are shown from those: the decoding steps are also shown apart, with
-// the memory the kept frames took. bench/reverse_step measures the other road.
+// positions of a 60 s 1920x1080 H.264 clip with 10 s GOPs. At each position: ten steps forward
+// then ten back over them; then, from a fresh seek elsewhere, ten steps back over frames never
+// shown (the first of them decodes from the key frame and keeps a run of frames before it).
+// Prints the median and the 90th percentile of each (goals: forward median <= 20 ms; backward
+// median <= 20 ms and p90 <= 150 ms, over all the steps back), the steps back that decoded, the
+// memory the kept frames took, checks that every step landed on the next (previous) frame, and
+// prints the process's peak memory. bench/reverse_step measures the other road.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   if (source.Render(nullptr) != RenderOk) return 1;
 
   constexpr int StartPoints = 10, StepsPerPoint = 10;
-  std::vector<double> forward, backward, decoding;
+  std::vector<double> forward, backOverShown, backFresh, decoding;
   size_t keptBytes = 0;
   int wrong = 0;
   auto step = [&](void (TgrabFile::*op)(), int64_t expectedFrame, std::vector<double>& times) {
@@ -57,13 +58,22 @@ int main(int argc, char** argv) {
     position.Time = startFrame * source.FrameDuration;
     source.SetPosition(position, true);
     for (int s = 1; s <= StepsPerPoint; ++s) step(&TgrabFile::AvanceLow, startFrame + s, forward);
-    for (int s = StepsPerPoint - 1; s >= 0; --s) {
-      step(&TgrabFile::ReculeLow, startFrame + s, backward);
-      if (s == StepsPerPoint - 1) decoding.push_back(backward.back());
+    for (int s = StepsPerPoint - 1; s >= 0; --s)
+      step(&TgrabFile::ReculeLow, startFrame + s, backOverShown);
+    keptBytes = std::max(keptBytes, dynamic_cast<GstMediaGraph&>(dm.fg()).KeptFrameBytes());
+
+    const int64_t freshFrame = startFrame + 70;
+    position.Time = freshFrame * source.FrameDuration;
+    source.SetPosition(position, true);
+    for (int s = 1; s <= StepsPerPoint; ++s) {
+      step(&TgrabFile::ReculeLow, freshFrame - s, backFresh);
+      if (s == 1) decoding.push_back(backFresh.back());
       keptBytes = std::max(keptBytes, dynamic_cast<GstMediaGraph&>(dm.fg()).KeptFrameBytes());
     }
   }
-  std::printf("frame_step: %zu steps each way on %s\n", forward.size(),
+  std::vector<double> backward = backOverShown;
+  backward.insert(backward.end(), backFresh.begin(), backFresh.end());
+  std::printf("frame_step: %zu steps forward, %zu back, on %s\n", forward.size(), backward.size(),
               qPrintable(QFileInfo(clip).fileName()));
   std::printf("  forward  (AvanceLow)  median %7.2f ms   p90 %7.2f ms   (goal median <= 20 ms)\n",
               bench::median(forward), bench::percentile(forward, 0.9));
@@ -71,9 +81,13 @@ int main(int argc, char** argv) {
       "  backward (ReculeLow)  median %7.2f ms   p90 %7.2f ms   (goal median <= 20 ms, p90 <= "
       "150 ms)\n",
       bench::median(backward), bench::percentile(backward, 0.9));
-  std::printf("    of which decoding a kept run (%zu of %zu): median %7.1f ms   max %7.1f ms\n",
-              decoding.size(), backward.size(), bench::median(decoding),
-              bench::percentile(decoding, 1.0));
+  std::printf("    back over frames just shown:   median %7.2f ms   p90 %7.2f ms\n",
+              bench::median(backOverShown), bench::percentile(backOverShown, 0.9));
+  std::printf("    back from a fresh seek:        median %7.2f ms   p90 %7.2f ms\n",
+              bench::median(backFresh), bench::percentile(backFresh, 0.9));
+  std::printf(
+      "    first step back after a seek (decodes a run, %zu): median %7.1f ms   max %7.1f ms\n",
+      decoding.size(), bench::median(decoding), bench::percentile(decoding, 1.0));
   std::printf("    kept frames at most %.0f MB (bound 256 MB)\n", double(keptBytes) / (1 << 20));
   std::printf("  steps landing on the wrong frame: %d (goal 0)\n", wrong);
   rusage usage{};

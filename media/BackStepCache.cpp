@@ -15,6 +15,22 @@ void BackStepCache::Arm(int64_t first, int64_t last) {
   m_last = last;
 }
 
+void BackStepCache::Extend(int64_t index) {
+  std::lock_guard lock(m_lock);
+  if (m_last >= m_first && index >= m_first && index <= m_last + 1) {
+    m_last = std::max(m_last, index);
+    return;
+  }
+  m_frames.clear();
+  m_bytes = 0;
+  m_first = m_last = index;
+}
+
+bool BackStepCache::Has(int64_t index) const {
+  std::lock_guard lock(m_lock);
+  return m_frames.count(index) > 0;
+}
+
 bool BackStepCache::Wants(int64_t index) const {
   std::lock_guard lock(m_lock);
   return m_last >= m_first && index >= m_first && index <= m_last;

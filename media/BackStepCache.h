@@ -20,6 +20,8 @@ class BackStepCache {
   static constexpr size_t MaxBytes = size_t(256) << 20;
   // Even small frames are not kept beyond this many: the run that collects them converts each.
   static constexpr int MaxRunFrames = 120;
+  // The run of a first step back from a place.
+  static constexpr int FirstRunFrames = 16;
 
   struct Frame {
     GstRef<GstBuffer> buffer;
@@ -33,6 +35,10 @@ class BackStepCache {
 
   // Forgets every frame and collects, from now on, those with an index in [first, last].
   void Arm(int64_t first, int64_t last);
+  // Collects the frame of that index too: the range grows when the index continues it (the
+  // frames kept stay), and starts again at that index otherwise.
+  void Extend(int64_t index);
+  bool Has(int64_t index) const;
   // Whether a frame of that index would be kept. Any thread.
   bool Wants(int64_t index) const;
   // Offers a frame that passed; kept when inside the armed range. Any thread.

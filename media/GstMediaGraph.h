@@ -150,6 +150,8 @@ class GstMediaGraph : public MediaGraph {
   // to its target, keeping the frames on the way; the next steps back show those.
   bool showKeptFrame(int64_t index);
   void dropKeptFrames();
+  // Keeps the frame held now, when it is the frame of that index.
+  void keepHeldFrame(int64_t index);
   void offerFrame(const HeldFrameStamp& stamp);  // streaming thread
   void seekToNs(int64_t ns);                     // media time (from the first frame)
   void seekToStreamNs(int64_t streamNs);         // the stream's own time
@@ -233,6 +235,9 @@ class GstMediaGraph : public MediaGraph {
   int64_t m_pendingStepFrames = 0;
 
   BackStepCache m_keptFrames;
+  // Frames the next step back that has to decode keeps: few for a lone step back, so that it
+  // costs little more than a seek, doubling while the steps back go on.
+  int m_nextBackRunFrames = BackStepCache::FirstRunFrames;
   std::atomic<int64_t> m_pipelineFrame{-1};  // index of the last frame the pipeline delivered
   std::atomic<int64_t> m_keptShown{-1};      // index of the kept frame shown, -1 for none
 };

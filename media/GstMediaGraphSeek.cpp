@@ -219,19 +219,27 @@ void GstMediaGraph::SetPositions(int64_t current) {
   const int64_t last = lastFrameIndex();
   if (last >= 0) frame = std::min(frame, last);
 
-  // A frame kept by the last backward step is shown at once. Otherwise a step back (to the frame
-  // before the one shown) starts its decode a run of frames early and keeps them on its way.
+  // A frame kept on the way here (by a step back's run, or shown while paused) is shown at once.
+  // Otherwise a step back (to the frame before the one shown) starts its decode a run of frames
+  // early and keeps them on its way; a paused seek keeps the frame it lands on, where forward
+  // steps then add theirs, so that stepping back over them decodes nothing.
   if (showKeptFrame(frame)) return;
-  const bool stepBack = frame > 0 && m_holder && m_fpsNum > 0 && pausedTarget() &&
-                        !seekCheckActive() && FrameIndexAtNs(currentPositionNs()) == frame + 1;
+  const bool paused = m_holder && m_fpsNum > 0 && pausedTarget();
+  const bool stepBack =
+      frame > 0 && paused && !seekCheckActive() && FrameIndexAtNs(currentPositionNs()) == frame + 1;
   int64_t runFirst = frame;
   if (stepBack) {
     const HeldFrame held = m_holder->Held();
     const size_t frameBytes = held.buffer ? gst_buffer_get_size(held.buffer.get()) : 0;
-    runFirst = std::max<int64_t>(0, frame - BackStepCache::RunLength(frameBytes) + 1);
+    const int cap = BackStepCache::RunLength(frameBytes);
+    const int run = std::clamp(m_nextBackRunFrames, 1, cap);
+    m_nextBackRunFrames = std::min(cap, run * 2);
+    runFirst = std::max<int64_t>(0, frame - run + 1);
+  } else {
+    m_nextBackRunFrames = BackStepCache::FirstRunFrames;
   }
   dropKeptFrames();
-  if (runFirst < frame) m_keptFrames.Arm(runFirst, frame);
+  if (paused) m_keptFrames.Arm(runFirst, frame);
 
   const int64_t startNs = FrameStartNs(frame);
   const int64_t frameNs = FrameStartNs(frame + 1) - startNs;
@@ -326,6 +334,17 @@ bool GstMediaGraph::showKeptFrame(int64_t index) {
   RaiseFlag(RenderFrameArrived);
   WakeWaiters();
   return true;
+}
+
+void GstMediaGraph::keepHeldFrame(int64_t index) {
+  const HeldFrame held = m_holder->Held();
+  if (!held.buffer || held.stamp.streamTimeNs < 0 ||
+      frameIndexOfStampNs(std::max<int64_t>(0, held.stamp.streamTimeNs - originNs())) != index)
+    return;
+  m_keptFrames.Extend(index);
+  auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
+  m_keptFrames.Offer(index,
+                     {std::move(copy), held.info, held.stamp.streamTimeNs, held.stamp.flipped});
 }
 
 void GstMediaGraph::dropKeptFrames() {
@@ -524,6 +543,12 @@ bool GstMediaGraph::StepForward() {
   // pipeline finish prerolling first (the bus wakes this wait).
   if (prerolling()) WaitUntil([&] { return interrupted() || !prerolling(); }, StepTimeoutMs);
   if (interrupted() || prerolling()) return false;
+
+  // The frame shown and the one this step brings are kept for the steps back.
+  if (const int64_t held = m_pipelineFrame.load(); held >= 0) {
+    if (!m_keptFrames.Has(held)) keepHeldFrame(held);
+    m_keptFrames.Extend(held + 1);
+  }
 
   // Counted from the frame held, not the last one delivered: a frame whose flags have been
   // raised may not be counted as delivered yet, and would pass for the step's frame.

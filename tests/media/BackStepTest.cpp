@@ -106,8 +106,9 @@ TEST_F(KeptFramesTest, GoOnASeekElsewhereAPlayAndALoadAndFollowTheFlip) {
   EXPECT_GT(keptBytes(), 0u);
   EXPECT_LE(keptBytes(), BackStepCache::MaxBytes);
 
+  const size_t keptRun = keptBytes();
   seekWithWait(60);
-  EXPECT_EQ(keptBytes(), 0u) << "a seek elsewhere drops the kept frames";
+  EXPECT_LT(keptBytes(), keptRun) << "a seek elsewhere keeps only the frame it lands on";
   stepAndWait(&TgrabFile::ReculeLow);
   EXPECT_EQ(grabbed(), std::make_pair(59, int64_t(59)));
 
