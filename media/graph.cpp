@@ -82,6 +82,9 @@ uint8_t Tdm::insertFrameFilter() {
   }
   GstElement* color1 = color1Ref.get();
   GstElement* color2 = color2Ref.get();
+  // Every core converts (0: as many threads as processors): the lines come out the same, sooner.
+  g_object_set(color1, "n-threads", 0u, nullptr);
+  g_object_set(color2, "n-threads", 0u, nullptr);
   for (GstElement* element : {color1, superposer, color2}) {
     if (!gst_bin_add(pipeline, element)) {
       qCWarning(lcMedia) << "the pipeline refused" << GST_ELEMENT_NAME(element);

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -173,6 +175,29 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Writes every byte the buffers hold, in order, going on after a short write.
+bool writeAllVectored(int fd, iovec* buffers, int count, size_t bytes) {
+  while (bytes > 0) {
+    const ssize_t written = ::writev(fd, buffers, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes -= size_t(written);
+    size_t done = size_t(written);
+    while (count > 0 && done >= buffers->iov_len) {
+      done -= buffers->iov_len;
+      ++buffers;
+      --count;
+    }
+    if (count > 0) {
+      buffers->iov_base = static_cast<uint8_t*>(buffers->iov_base) + done;
+      buffers->iov_len -= done;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool encodeJpeg(const Bitmap& picture, int jpegQuality, std::vector<uint8_t>& out,
@@ -191,28 +216,25 @@ bool encodeJpeg(const Bitmap& picture, int jpegQuality, std::vector<uint8_t>& ou
   return true;
 }
 
-bool encodeBmp(const Bitmap& picture, std::vector<uint8_t>& out, QString* errorText) {
+namespace {
+
+// The 54 bytes before the pixels, and the size of a stored row; false (with the reason) when the
+// picture cannot be a BMP file.
+bool bmpHeader(const Bitmap& picture, uint8_t (&h)[BmpHeaderSize], size_t& rowSize,
+               uint64_t& fileSize, QString* errorText) {
   if (picture.IsEmpty()) {
     if (errorText) *errorText = QStringLiteral("the picture is empty");
     return false;
   }
   const int width = picture.Width();
   const int height = picture.Height();
-  const size_t rowSize = (size_t(width) * 3 + 3) & ~size_t(3);
-  const uint64_t fileSize = BmpHeaderSize + uint64_t(rowSize) * uint64_t(height);
+  rowSize = (size_t(width) * 3 + 3) & ~size_t(3);
+  fileSize = BmpHeaderSize + uint64_t(rowSize) * uint64_t(height);
   if (fileSize > std::numeric_limits<uint32_t>::max()) {
     if (errorText) *errorText = QStringLiteral("the picture is too large for a BMP file");
     return false;
   }
-  try {
-    out.assign(size_t(fileSize), 0);  // zeroes the row padding too
-  } catch (const std::exception&) {
-    LogCaughtException(lcCore, "BMP buffer");
-    if (errorText) *errorText = errnoText(ENOMEM);
-    return false;
-  }
-
-  uint8_t* h = out.data();
+  std::memset(h, 0, sizeof h);  // colours used and important colours stay 0
   h[0] = 'B';
   h[1] = 'M';
   putU32(h + 2, uint32_t(fileSize));
@@ -226,23 +248,83 @@ bool encodeBmp(const Bitmap& picture, std::vector<uint8_t>& out, QString* errorT
   putU32(h + 34, uint32_t(rowSize * size_t(height)));
   putU32(h + 38, uint32_t(BmpPixelsPerMeter));
   putU32(h + 42, uint32_t(BmpPixelsPerMeter));
-  // colours used and important colours stay 0
+  return true;
+}
 
-  uint8_t* pixels = out.data() + BmpHeaderSize;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* dst = pixels + size_t(height - 1 - y) * rowSize;
-    const uint8_t* src = picture.Row(y);
-    if (picture.PixelFormat() == Bitmap::Format::BGR24) {
-      std::memcpy(dst, src, size_t(width) * 3);
-    } else {
-      for (int x = 0; x < width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+// Row y of the picture as stored: 24 bits a pixel, zero padding to `rowSize`.
+void storeBmpRow(const Bitmap& picture, int y, uint8_t* dst, size_t rowSize) {
+  const int width = picture.Width();
+  const uint8_t* src = picture.Row(y);
+  if (picture.PixelFormat() == Bitmap::Format::BGR24) {
+    std::memcpy(dst, src, size_t(width) * 3);
+  } else {
+    for (int x = 0; x < width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+  }
+  std::memset(dst + size_t(width) * 3, 0, rowSize - size_t(width) * 3);
+}
+
+// Writes the whole file to `fd`, the rows bottom-up. Packed rows that need no padding go out
+// straight from the picture (no file-sized copy, whose page faults cost more than the write);
+// others through a small buffer of stored rows.
+bool writeBmp(int fd, const Bitmap& picture, const uint8_t (&header)[BmpHeaderSize],
+              size_t rowSize) {
+  if (!writeAll(fd, header, BmpHeaderSize)) return false;
+  const int height = picture.Height();
+  const bool direct =
+      picture.PixelFormat() == Bitmap::Format::BGR24 && size_t(picture.Width()) * 3 == rowSize;
+  if (direct) {
+    constexpr int Batch = 256;  // well under IOV_MAX
+    iovec rows[Batch];
+    for (int y = height - 1; y >= 0;) {
+      int count = 0;
+      size_t bytes = 0;
+      for (; count < Batch && y >= 0; ++count, --y) {
+        rows[count].iov_base = const_cast<uint8_t*>(picture.Row(y));
+        rows[count].iov_len = rowSize;
+        bytes += rowSize;
+      }
+      if (!writeAllVectored(fd, rows, count, bytes)) return false;
     }
+    return true;
+  }
+  const int rowsPerChunk = int(std::clamp<size_t>((size_t(1) << 20) / rowSize, 1, 4096));
+  std::vector<uint8_t> chunk(rowSize * size_t(rowsPerChunk));
+  for (int y = height - 1; y >= 0;) {
+    int count = 0;
+    for (; count < rowsPerChunk && y >= 0; ++count, --y)
+      storeBmpRow(picture, y, chunk.data() + size_t(count) * rowSize, rowSize);
+    if (!writeAll(fd, chunk.data(), size_t(count) * rowSize)) return false;
   }
   return true;
 }
 
-PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data, size_t size,
-                                       bool syncToDisk) {
+}  // namespace
+
+bool encodeBmp(const Bitmap& picture, std::vector<uint8_t>& out, QString* errorText) {
+  uint8_t header[BmpHeaderSize];
+  size_t rowSize = 0;
+  uint64_t fileSize = 0;
+  if (!bmpHeader(picture, header, rowSize, fileSize, errorText)) return false;
+  try {
+    out.resize(size_t(fileSize));
+  } catch (const std::exception&) {
+    LogCaughtException(lcCore, "BMP buffer");
+    if (errorText) *errorText = errnoText(ENOMEM);
+    return false;
+  }
+  std::memcpy(out.data(), header, BmpHeaderSize);
+  uint8_t* pixels = out.data() + BmpHeaderSize;
+  const int height = picture.Height();
+  for (int y = 0; y < height; ++y)
+    storeBmpRow(picture, y, pixels + size_t(height - 1 - y) * rowSize, rowSize);
+  return true;
+}
+
+namespace {
+
+PictureWriteResult writeFileAtomicallyWith(const QString& path,
+                                           const std::function<bool(int fd)>& writeBody,
+                                           bool syncToDisk) {
   QByteArray target = QFile::encodeName(path);
   if (target.isEmpty()) return failure(path, errnoText(ENOENT));
 
@@ -277,8 +359,9 @@ PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data,
   if (fd < 0) return failure(path, errnoText(errno));
 
   int error = 0;
-  if (!writeAll(fd, data, size))
-    error = errno;
+  errno = 0;
+  if (!writeBody(fd))
+    error = errno != 0 ? errno : EIO;
   else if (::fchmod(fd, mode) != 0)
     error = errno;
   else if (syncToDisk) {
@@ -296,13 +379,26 @@ PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data,
   return PictureWriteResult{true, {}};
 }
 
+}  // namespace
+
+PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data, size_t size,
+                                       bool syncToDisk) {
+  return writeFileAtomicallyWith(
+      path, [&](int fd) { return writeAll(fd, data, size); }, syncToDisk);
+}
+
 PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
                                     PictureFormat format, int jpegQuality) {
-  std::vector<uint8_t> bytes;
   QString reason;
-  const bool encoded = format == PictureFormat::JPEG
-                           ? encodeJpeg(picture, jpegQuality, bytes, &reason)
-                           : encodeBmp(picture, bytes, &reason);
-  if (!encoded) return failure(path, reason);
+  if (format == PictureFormat::BMP) {
+    uint8_t header[BmpHeaderSize];
+    size_t rowSize = 0;
+    uint64_t fileSize = 0;
+    if (!bmpHeader(picture, header, rowSize, fileSize, &reason)) return failure(path, reason);
+    return writeFileAtomicallyWith(
+        path, [&](int fd) { return writeBmp(fd, picture, header, rowSize); }, true);
+  }
+  std::vector<uint8_t> bytes;
+  if (!encodeJpeg(picture, jpegQuality, bytes, &reason)) return failure(path, reason);
   return writeFileAtomically(path, bytes.data(), bytes.size());
 }

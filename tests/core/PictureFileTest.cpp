@@ -160,16 +160,25 @@ class PictureFileTest : public ::testing::Test {
 };
 
 TEST_F(PictureFileTest, BmpDecodesBackPixelExactForEveryRowPadding) {
-  for (int width : {1, 2, 3, 4, 5, 7, 33}) {
+  // Tall pictures too: their rows go out in several batches, bottom row first.
+  for (auto [width, height] :
+       {std::pair{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {7, 5}, {33, 5}, {4, 700}, {5, 700}}) {
     for (auto format : {Bitmap::Format::BGR24, Bitmap::Format::BGRx32}) {
-      const Bitmap picture = testPicture(width, 5, format, 60);
+      const Bitmap picture = testPicture(width, height, format, 60);
       const QString path = pathOf(QStringLiteral("w%1.bmp").arg(width));
       const PictureWriteResult result = WritePictureFile(picture, path, PictureFormat::BMP, 90);
       ASSERT_TRUE(result.ok) << result.errorText.toStdString();
       const DecodedBmp decoded = decodeBmp(readFile(path));
       EXPECT_EQ(decoded.width, width);
-      EXPECT_EQ(decoded.height, 5);
-      EXPECT_EQ(decoded.bgr, packedBgr(picture)) << "width " << width;
+      EXPECT_EQ(decoded.height, height);
+      EXPECT_EQ(decoded.bgr, packedBgr(picture)) << width << "x" << height;
+      std::vector<uint8_t> inMemory;
+      ASSERT_TRUE(encodeBmp(picture, inMemory));
+      const QByteArray file = readFile(path);
+      EXPECT_EQ(
+          QByteArray(reinterpret_cast<const char*>(inMemory.data()), qsizetype(inMemory.size())),
+          file)
+          << "in memory as in the file";
     }
   }
 }
