@@ -152,6 +152,7 @@ class GstMediaGraph : public MediaGraph {
   void dropKeptFrames();
   // Keeps the frame held now, when it is the frame of that index.
   void keepHeldFrame(int64_t index);
+  void keepCopy(int64_t index, const HeldFrame& held);
   void offerFrame(const HeldFrameStamp& stamp);  // streaming thread
   void seekToNs(int64_t ns);                     // media time (from the first frame)
   void seekToStreamNs(int64_t streamNs);         // the stream's own time
@@ -164,6 +165,8 @@ class GstMediaGraph : public MediaGraph {
   void readFrameRate();
   bool heldFrameIsCurrent(int64_t* streamTimeNs) const;
   int64_t frameIndexOfStampNs(int64_t ns) const;
+  int64_t frameIndexOfStreamNs(
+      int64_t streamNs) const;  // stream time, before the origin is taken off
   int64_t originNs() const;
   int64_t durationNs();
   bool endNeedsLearning() const;

@@ -83,6 +83,10 @@ int64_t GstMediaGraph::FrameIndexAtNs(int64_t ns) const {
   return int64_t(gst_util_uint64_scale(units, frameNum, 10'000'000 * frameDen));
 }
 
+int64_t GstMediaGraph::frameIndexOfStreamNs(int64_t streamNs) const {
+  return frameIndexOfStampNs(std::max<int64_t>(0, streamNs - originNs()));
+}
+
 int64_t GstMediaGraph::frameIndexOfStampNs(int64_t ns) const {
   if (ns < 0) return 0;
   // A frame's own timestamp sits at its start, give or take the container's rounding (whole
@@ -242,7 +246,6 @@ void GstMediaGraph::SetPositions(int64_t current) {
   if (paused) m_keptFrames.Arm(runFirst, frame);
 
   const int64_t startNs = FrameStartNs(frame);
-  const int64_t frameNs = FrameStartNs(frame + 1) - startNs;
   m_positionEpoch = m_holder ? m_holder->Epoch() : 0;
   m_pendingTargetNs = startNs;
   m_videoEnded = false;
@@ -275,7 +278,6 @@ void GstMediaGraph::SetPositions(int64_t current) {
   // A run lands early, and the landing check steps it on to the target.
   const int64_t seekNs = FrameStartNs(runFirst);
   seekToNs(seekNs + (FrameStartNs(runFirst + 1) - seekNs) / 4);
-  (void)frameNs;
 }
 
 bool GstMediaGraph::pausedTarget() const {
@@ -301,16 +303,21 @@ void GstMediaGraph::cancelSeekCheck() {
 
 void GstMediaGraph::offerFrame(const HeldFrameStamp& stamp) {
   if (stamp.streamTimeNs < 0 || m_fpsNum <= 0) return;
-  const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
+  const int64_t index = frameIndexOfStreamNs(stamp.streamTimeNs);
   m_pipelineFrame = index;
   m_keptShown = -1;  // the pipeline's own frame is the one shown now
   if (!m_keptFrames.Wants(index)) return;
   const HeldFrame held = m_holder->Held();
   if (held.stamp.serial != stamp.serial || !held.buffer) return;
+  keepCopy(index, held);
+}
+
+void GstMediaGraph::keepCopy(int64_t index, const HeldFrame& held) {
   // A copy: the element's own buffers go back to its pool, which would otherwise keep as many
   // as were ever kept, long after the kept frames are dropped.
   auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
-  m_keptFrames.Offer(index, {std::move(copy), held.info, stamp.streamTimeNs, stamp.flipped});
+  m_keptFrames.Offer(index,
+                     {std::move(copy), held.info, held.stamp.streamTimeNs, held.stamp.flipped});
 }
 
 bool GstMediaGraph::showKeptFrame(int64_t index) {
@@ -339,12 +346,10 @@ bool GstMediaGraph::showKeptFrame(int64_t index) {
 void GstMediaGraph::keepHeldFrame(int64_t index) {
   const HeldFrame held = m_holder->Held();
   if (!held.buffer || held.stamp.streamTimeNs < 0 ||
-      frameIndexOfStampNs(std::max<int64_t>(0, held.stamp.streamTimeNs - originNs())) != index)
+      frameIndexOfStreamNs(held.stamp.streamTimeNs) != index)
     return;
   m_keptFrames.Extend(index);
-  auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
-  m_keptFrames.Offer(index,
-                     {std::move(copy), held.info, held.stamp.streamTimeNs, held.stamp.flipped});
+  keepCopy(index, held);
 }
 
 void GstMediaGraph::dropKeptFrames() {
@@ -364,7 +369,7 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
     return true;
   }
   m_seek.frameSeen = true;
-  const int64_t index = frameIndexOfStampNs(std::max<int64_t>(0, stamp.streamTimeNs - originNs()));
+  const int64_t index = frameIndexOfStreamNs(stamp.streamTimeNs);
   if (index == m_seek.target) {
     m_seek.phase = SeekPhase::Idle;
     return true;
@@ -642,7 +647,7 @@ void GstMediaGraph::LearnTrueEnd() {
   m_probingEnd = false;
   m_videoEnded = false;
   if (lastStampNs >= 0) {
-    const int64_t last = frameIndexOfStampNs(std::max<int64_t>(0, lastStampNs - originNs()));
+    const int64_t last = frameIndexOfStreamNs(lastStampNs);
     // The container's duration is a lower bound: a run that ended early says nothing new.
     if (FrameStartNs(last + 1) >= reported - FrameStartNs(1) / 2) m_learnedLastFrame = last;
   } else if (!lost()) {
