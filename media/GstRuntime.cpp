@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/sources/TimingTrace.h"
+#include "media/FrameMemory.h"
 #include "media/GstRef.h"
 #include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
@@ -15,6 +16,7 @@ void EnsureGstInitialised() {
   std::call_once(once, [] {
     TraceMark("media framework starts");
     gst_init(nullptr, nullptr);
+    InstallFrameMemoryAllocator();
     RegisterSuperposerElement();
     RegisterDiscSourceElement();
     TraceMark("media framework ready (registry)");
