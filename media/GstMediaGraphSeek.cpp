@@ -10,6 +10,7 @@
 #include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
+#include "media/FrameMemory.h"
 #include "media/GstBitmap.h"
 #include "media/GstMediaGraph.h"
 
@@ -315,7 +316,8 @@ void GstMediaGraph::offerFrame(const HeldFrameStamp& stamp) {
 void GstMediaGraph::keepCopy(int64_t index, const HeldFrame& held) {
   // A copy: the element's own buffers go back to its pool, which would otherwise keep as many
   // as were ever kept, long after the kept frames are dropped.
-  auto copy = GstRef<GstBuffer>::adopt(gst_buffer_copy_deep(held.buffer.get()));
+  auto copy = GstRef<GstBuffer>::adopt(CopyFrameBuffer(held.buffer.get()));
+  if (!copy) return;
   m_keptFrames.Offer(index,
                      {std::move(copy), held.info, held.stamp.streamTimeNs, held.stamp.flipped});
 }

@@ -58,4 +58,45 @@ TEST(FrameMemoryTest, IsTheDefaultAndLeavesSmallBuffersToTheUsualAllocator) {
   EXPECT_LT(gst_buffer_peek_memory(small.get(), 0)->maxsize, FrameMemoryThresholdBytes);
 }
 
+TEST(FrameMemoryTest, AReusedMappingIsZeroedWhereTheFlagsAskAndCopiesKeepBytesAndTimes) {
+  EnsureGstInitialised();
+  constexpr gsize size = 1920 * 1080 * 3;
+  GstAllocationParams params;
+  gst_allocation_params_init(&params);
+  params.prefix = 128;
+  params.padding = 64;
+  // A mapping written all over and given back...
+  GstMemory* first = gst_allocator_alloc(nullptr, size, &params);
+  ASSERT_NE(first, nullptr);
+  GstMapInfo map;
+  ASSERT_TRUE(gst_memory_map(first, &map, GST_MAP_WRITE));
+  std::memset(map.data - params.prefix, 0xff, params.prefix + size + params.padding);
+  gst_memory_unmap(first, &map);
+  gst_memory_unref(first);
+  // ...comes back with its prefix and padding zero when asked.
+  params.flags = GstMemoryFlags(GST_MEMORY_FLAG_ZERO_PREFIXED | GST_MEMORY_FLAG_ZERO_PADDED);
+  GstMemory* again = gst_allocator_alloc(nullptr, size, &params);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(gst_memory_map(again, &map, GST_MAP_READ));
+  for (gsize i = 1; i <= params.prefix; ++i) ASSERT_EQ(map.data[-gssize(i)], 0) << i;
+  for (gsize i = 0; i < params.padding; ++i) ASSERT_EQ(map.data[size + i], 0) << i;
+  gst_memory_unmap(again, &map);
+  gst_memory_unref(again);
+
+  auto frame = GstRef<GstBuffer>::adopt(gst_buffer_new_allocate(nullptr, size, nullptr));
+  ASSERT_TRUE(frame);
+  gst_buffer_memset(frame.get(), 0, 0x11, size);
+  gst_buffer_memset(frame.get(), size - 3, 0x22, 3);
+  GST_BUFFER_PTS(frame.get()) = 40 * GST_MSECOND;
+  GST_BUFFER_DURATION(frame.get()) = 40 * GST_MSECOND;
+  auto copy = GstRef<GstBuffer>::adopt(CopyFrameBuffer(frame.get()));
+  ASSERT_TRUE(copy);
+  GstMapInfo original;
+  ASSERT_TRUE(gst_buffer_map(frame.get(), &original, GST_MAP_READ));
+  EXPECT_EQ(gst_buffer_memcmp(copy.get(), 0, original.data, size), 0);
+  gst_buffer_unmap(frame.get(), &original);
+  EXPECT_EQ(GST_BUFFER_PTS(copy.get()), 40 * GST_MSECOND);
+  EXPECT_EQ(GST_BUFFER_DURATION(copy.get()), 40 * GST_MSECOND);
+}
+
 }  // namespace
