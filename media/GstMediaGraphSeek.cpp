@@ -13,6 +13,7 @@
 #include "media/FrameMemory.h"
 #include "media/GstBitmap.h"
 #include "media/GstMediaGraph.h"
+#include "media/MediaLog.h"
 
 namespace {
 
@@ -317,7 +318,10 @@ void GstMediaGraph::keepCopy(int64_t index, const HeldFrame& held) {
   // A copy: the element's own buffers go back to its pool, which would otherwise keep as many
   // as were ever kept, long after the kept frames are dropped.
   auto copy = GstRef<GstBuffer>::adopt(CopyFrameBuffer(held.buffer.get()));
-  if (!copy) return;
+  if (!copy) {
+    qCWarning(lcMedia) << "could not keep frame" << index << "(no memory for its copy)";
+    return;
+  }
   m_keptFrames.Offer(index,
                      {std::move(copy), held.info, held.stamp.streamTimeNs, held.stamp.flipped});
 }
