@@ -213,6 +213,7 @@ class GstMediaGraph : public MediaGraph {
   bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
   bool m_renderEnded = false;   // the stream ended while RenderFile waited for the decision
   int m_stepping = 0;           // StepForward calls waiting for their frame
+  uint64_t m_stepFrameSerial = 0;  // the held-frame serial the last step sent brings
   // LearnTrueEnd runs the end of the stream: frames are neither shown nor flagged, and the end
   // it reaches is not reported.
   std::atomic<bool> m_probingEnd{false};

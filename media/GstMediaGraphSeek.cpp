@@ -188,7 +188,13 @@ int64_t GstMediaGraph::PositionOfStreamTime(int64_t streamTime) {
 
 bool GstMediaGraph::MoveUnderWay() {
   if (!m_decoder || m_live || m_loadRun || !pausedTarget()) return false;
-  if (m_stepping > 0 || seekCheckActive()) return true;
+  if (seekCheckActive()) return true;
+  // A step sent whose frame has not come yet. Only that: a grab run from inside the step's own
+  // wait (a button clicked meanwhile) must not wait for the step's call to return, which it
+  // holds up itself.
+  if (m_stepping > 0 && m_holder && !m_videoEnded.load() &&
+      m_holder->DeliveredSerial() < m_stepFrameSerial)
+    return true;
   // A seek that has not brought a frame yet (and that will bring one: not past the end).
   int64_t held = 0;
   return m_pendingTargetNs >= 0 && !m_videoEnded.load() && !heldFrameIsCurrent(&held);
@@ -565,8 +571,13 @@ bool GstMediaGraph::StepForward() {
   // raised may not be counted as delivered yet, and would pass for the step's frame.
   const uint64_t before = m_holder->HeldStamp().serial;
   // A step on the video sink shows the next frame without a flush: far cheaper than a seek.
+  // Its frame: one more than whatever is held or already on its way (set before sending, since
+  // the frame may come at once).
+  const uint64_t previousStepFrame = m_stepFrameSerial;
+  m_stepFrameSerial = std::max(m_stepFrameSerial, before) + 1;
   bool stepped = gst_element_send_event(
       m_videoSink.get(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+  if (!stepped) m_stepFrameSerial = previousStepFrame;
   if (stepped) {
     WaitUntil(
         [&] {

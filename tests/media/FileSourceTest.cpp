@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -90,6 +91,39 @@ TEST_P(FileSourceTest, FrameStepsForwardAndBackwardAreExact) {
   EXPECT_EQ(grabbed().first, last) << "forward onto the last frame";
   stepAndWait(&TgrabFile::ReculeLow);
   EXPECT_EQ(grabbed(), std::make_pair(last - 1, int64_t(last - 1)));
+}
+
+TEST_P(FileSourceTest, AGrabRunInsideAStepsWaitDoesNotWaitForTheStepToReturn) {
+  load(GetParam().name);
+  // A grab button clicked while a step waits for its frame runs inside that wait. Waiting for
+  // the step's call to return would hang it until the grab's own time limit (5 s), since that
+  // call can only return after the grab does.
+  int nested = 0;
+  for (int k = 1; k <= 4; ++k) {
+    bool stepReturned = false;
+    bool ranInside = false;
+    std::pair<int, int64_t> inside{-1, -1};
+    qint64 insideMs = -1;
+    QTimer::singleShot(0, [&] {
+      ranInside = !stepReturned;
+      QElapsedTimer clock;
+      clock.start();
+      inside = grabbed();
+      insideMs = clock.elapsed();
+    });
+    SeekFrameArrived = false;
+    source->AvanceLow();
+    stepReturned = true;
+    WaitUntil([&] { return insideMs >= 0; }, FrameWaitMs);
+    if (!ranInside) continue;  // the frame came before the step's wait ran any event
+    ++nested;
+    // The frame before the step (when the step was not sent yet) or the stepped one, and the
+    // position named by the frame taken.
+    EXPECT_EQ(inside.first, inside.second);
+    EXPECT_TRUE(inside.first == k - 1 || inside.first == k) << inside.first << " at step " << k;
+    EXPECT_LT(insideMs, 2500) << "the grab waited for the step's call, not for its frame";
+  }
+  EXPECT_GT(nested, 0) << "no grab ran inside a step's wait: nothing was tried";
 }
 
 TEST_P(FileSourceTest, TypedTimecodeLandsOnItsFrame) {

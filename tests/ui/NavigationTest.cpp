@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,40 @@ TEST_F(CommandWindowTest, CtrlRightStepsOneFrameAndTheDisplayFollowsAtOnce) {
   press(&w, Qt::Key_Left, Qt::ControlModifier);
   EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00");
   EXPECT_TRUE(waitForHeldFrame(0));
+}
+
+// Keys pressed faster than the frames come, on long-GOP video where a step back decodes from a
+// key frame: the commands run one after another in the order pressed, and the grab pressed last
+// takes the frame the moves lead to, not one they passed on their way.
+TEST_F(CommandWindowTest, QuickKeysRunInTheOrderPressedAndTheLastGrabTakesWhereTheyLead) {
+  TGrabForm& w = makeForm();
+  load("frames25.mp4");
+  ASSERT_EQ(heldFrameIndex(), 0);
+  const QString announced = w.DestLab->text();
+  // Keys typed ahead: each press posted reaches the window as one from the system does, its
+  // shortcut override first (a command run there may see the next keys meanwhile), then the press.
+  // Each with its own time stamp, as the system gives them.
+  ulong stamp = 1000;
+  const auto typeAhead = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int times) {
+    for (int i = 0; i < times; ++i) {
+      auto* press = new QKeyEvent(QEvent::KeyPress, key, modifiers);
+      press->setTimestamp(stamp += 5);
+      QCoreApplication::postEvent(&w, press);
+    }
+  };
+  typeAhead(Qt::Key_Right, Qt::ControlModifier, 12);
+  typeAhead(Qt::Key_Left, Qt::ControlModifier, 2);
+  typeAhead(Qt::Key_F12, Qt::NoModifier, 1);
+  typeAhead(Qt::Key_Right, Qt::ControlModifier, 3);
+
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(announced).isFile(); }, 15000));
+  EXPECT_EQ(ReadFrameIndex(*w.PictureBitmap), 10);
+  EXPECT_EQ(w.SnapLab->text(), "0:00:00:10");
+  // Where the moves typed after the grab lead, and no further: no key runs twice.
+  EXPECT_TRUE(waitForHeldFrame(13)) << heldFrameIndex();
+  QTest::qWait(500);
+  EXPECT_EQ(heldFrameIndex(), 13);
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:13");
 }
 
 struct StepCase {

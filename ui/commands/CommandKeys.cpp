@@ -2,6 +2,7 @@
 #include <QKeySequence>
 #include <algorithm>
 
+#include "core/text/restext.h"
 #include "ui/commands/actions.h"
 #include "ui/window/main.h"
 
@@ -52,6 +53,10 @@ QString KeyText(QKeyCombination key) {
 
 // --- The window's key rule ----------------------------------------------------------------------
 
+namespace {
+constexpr size_t MaxFrameCommandsAhead = 64;  // keys typed ahead beyond this are dropped
+}  // namespace
+
 bool TGrabForm::RunCommandKey(QKeyEvent* key) {
   if (isTornDown() || !optionsAction) return false;
   const QKeyCombination combination = NormalisedKey(key->key(), key->modifiers());
@@ -72,9 +77,39 @@ bool TGrabForm::RunCommandKey(QKeyEvent* key) {
   if (!action || !action->isEnabled()) return false;
   if (key->type() == QEvent::ShortcutOverride) {
     m_keysRunEarly.emplace_back(combination, key->timestamp());
-    // Only keys whose press is still to come matter: a few are enough.
-    if (m_keysRunEarly.size() > 8) m_keysRunEarly.pop_front();
+    // Only keys whose press is still to come matter; as many as can be typed ahead of a running
+    // command, and more, since a press the window took as its override's never comes here.
+    if (m_keysRunEarly.size() > 2 * MaxFrameCommandsAhead) m_keysRunEarly.pop_front();
   }
-  action->Execute();
+  if (!isFrameCommand(action)) {
+    action->Execute();
+    return true;
+  }
+  if (m_frameCommandRunning) {
+    // A frame command waits for its frame with the window's events running. Run inside that
+    // wait, a grab typed after some moves would take a frame they only passed on their way:
+    // typed ahead, it waits its turn. A key held down stands for "go on", not for a count.
+    if (!key->isAutoRepeat() && m_frameCommandsAhead.size() < MaxFrameCommandsAhead)
+      m_frameCommandsAhead.push_back(action);
+    return true;
+  }
+  runFrameCommands(action);
   return true;
+}
+
+bool TGrabForm::isFrameCommand(const TAction* action) const {
+  return action->Category == restext::VideoCategory || action == snapAction ||
+         action == GrabAction || action == SauverImageAction;
+}
+
+void TGrabForm::runFrameCommands(TAction* first) {
+  m_frameCommandRunning = true;
+  first->Execute();
+  // Escape empties the queue; closing the window ends the run.
+  while (!m_frameCommandsAhead.empty() && !isTornDown()) {
+    TAction* next = m_frameCommandsAhead.front();
+    m_frameCommandsAhead.pop_front();
+    next->Execute();  // nothing when the command has been disabled meanwhile
+  }
+  m_frameCommandRunning = false;
 }

@@ -216,6 +216,7 @@ void TGrabForm::AbortActionExecute() {
   if (IsFullscreen()) FullscreenAction->Execute();
   cancelTimecodeEdit();
   CloseError();
+  m_frameCommandsAhead.clear();  // the moves and grabs typed ahead go too
   ++AbortCount;  // ends the waits that no flag reaches (a step, a load's decision, a grab)
   RaiseFlag(StopRequested);
   RaiseFlag(RenderFrameArrived);

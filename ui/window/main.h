@@ -568,6 +568,12 @@ class TGrabForm : public QWidget {
   bool m_editingTimecode = false;
   // Keys whose command ran at their shortcut override, with their time stamps.
   std::deque<std::pair<QKeyCombination, quint64>> m_keysRunEarly;
+  // Frame commands (moves, grabs, saves) typed while one still waits for its frame: they run
+  // after it, in the order typed.
+  bool m_frameCommandRunning = false;
+  std::deque<TAction*> m_frameCommandsAhead;
+  bool isFrameCommand(const TAction* action) const;
+  void runFrameCommands(TAction* first);
 
   // --- Automation
   struct CommandListRun;
