@@ -10,41 +10,28 @@
 #include <QSlider>
 
 #include "core/devices/CaptureSettings.h"
-#include "core/sources/grabcapture.h"
-#include "media/devices/DeviceCatalog.h"
 #include "media/devices/FramePainter.h"
-#include "tests/ui/AutoFixture.h"
+#include "tests/ui/CaptureFixture.h"
 #include "ui/panels/CaptureFormatDialog.h"
 #include "ui/panels/DeviceControlsDialog.h"
 
 namespace automation {
 namespace {
 
-class CaptureSettingsTest : public AutoTest {
+class CaptureSettingsTest : public CaptureTest {
  protected:
   void SetUp() override {
-    AutoTest::SetUp();
-    catalog = makeCatalog();
+    CaptureTest::SetUp();
+    catalog = makeSettingsCatalog();
     makeForm();
     form->SetCaptureDevices(catalog.get());
   }
 
-  std::unique_ptr<DeviceCatalog> makeCatalog() {
-    DeviceCatalog::Options options;
-    options.realDevices = false;
-    options.simulatedDevices = true;
-    options.formatFile = path("config/CaptureFormats.conf");
-    return std::make_unique<DeviceCatalog>(options);
+  // The simulated devices, their formats kept in the test's own file.
+  std::unique_ptr<DeviceCatalog> makeSettingsCatalog() {
+    return makeCatalog(true, path("config/CaptureFormats.conf"));
   }
 
-  void loadDevice(const QString& name) {
-    const QString id =
-        name == SimulatedDeviceSet::CameraName ? "simulated:camera" : "simulated:camcorder";
-    form->CaptureClick({name, id});
-    ASSERT_NE(capture(), nullptr) << name.toStdString();
-  }
-
-  TGrabCapture* capture() const { return dynamic_cast<TGrabCapture*>(form->CurrentSource.get()); }
   SimulatedCameraState& camera() { return catalog->Simulated()->CameraState(); }
 
   QStringList entries(QMenu* menu) const {
@@ -95,7 +82,6 @@ class CaptureSettingsTest : public AutoTest {
     return count ? sum / count : 0;
   }
 
-  std::unique_ptr<DeviceCatalog> catalog;
 };
 
 TEST_F(CaptureSettingsTest, MenuOffersWhatTheDeviceHas) {
@@ -205,7 +191,7 @@ TEST_F(CaptureSettingsTest, FormatTakesEffectOnRebuildAndOutlivesAReload) {
   form->ViderAction->Execute();
   loadDevice(SimulatedDeviceSet::CameraName);
   EXPECT_EQ(nextFrame().Width(), 1280);
-  auto nextRun = makeCatalog();
+  auto nextRun = makeSettingsCatalog();
   auto device = nextRun->FindFilter({SimulatedDeviceSet::CameraName, "simulated:camera"});
   ASSERT_NE(device, nullptr);
   ASSERT_NE(device->Settings(), nullptr);

@@ -6,26 +6,17 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
-#include "core/sources/grabcapture.h"
-#include "media/devices/DeviceCatalog.h"
-#include "tests/ui/AutoFixture.h"
+#include "tests/ui/CaptureFixture.h"
 #include "ui/panels/intervallo.h"
 
 namespace automation {
 namespace {
 
-class CaptureWindowTest : public AutoTest {
+class CaptureWindowTest : public CaptureTest {
  protected:
   void SetUp() override {
-    AutoTest::SetUp();
+    CaptureTest::SetUp();
     catalog = makeCatalog(true);
-  }
-
-  static std::unique_ptr<DeviceCatalog> makeCatalog(bool simulated) {
-    DeviceCatalog::Options options;
-    options.realDevices = false;  // the machine's own devices would make the lists vary
-    options.simulatedDevices = simulated;
-    return std::make_unique<DeviceCatalog>(options);
   }
 
   TGrabForm& makeCaptureForm() {
@@ -40,19 +31,9 @@ class CaptureWindowTest : public AutoTest {
     return texts;
   }
 
-  void loadDevice(const QString& name) {
-    const QString id =
-        name == SimulatedDeviceSet::CameraName ? "simulated:camera" : "simulated:camcorder";
-    form->CaptureClick({name, id});
-    ASSERT_NE(capture(), nullptr) << name.toStdString();
-  }
-
-  TGrabCapture* capture() const { return dynamic_cast<TGrabCapture*>(form->CurrentSource.get()); }
   SimulatedTape& tape() { return catalog->Simulated()->Tape(); }
 
   int shownIndex() const { return ReadFrameIndex(form->VideoWindow1->CurrentFrame()); }
-
-  std::unique_ptr<DeviceCatalog> catalog;
 };
 
 TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
