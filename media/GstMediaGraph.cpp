@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
@@ -196,9 +197,21 @@ void GstMediaGraph::Clear() {
   m_fpsNum = 0;
   m_fpsDen = 1;
   m_fpsFinal = false;
+  m_uri.clear();
   m_durationNs = -1;
-  m_firstFrameNs = -1;
-  m_segmentStartNs = 0;
+  m_firstPtsNs = -1;
+  m_shiftNs = 0;
+  m_seekShiftNs = 0;
+  m_seekShiftSet = false;
+  m_seeksCountTimestamps = false;
+  m_flushed = false;
+  m_seekShiftMoved = false;
+  m_seekShiftLogged = false;
+  m_seekable = true;
+  {
+    std::lock_guard lock(m_stampsLock);
+    m_demuxedStamps.clear();
+  }
   m_pendingTargetNs = -1;
   m_positionEpoch = m_holder ? m_holder->Epoch() : 0;
 }
@@ -219,6 +232,7 @@ bool GstMediaGraph::RenderFile(const QString& path) {
       qCInfo(lcMedia) << "no URI for" << path << (error.get() ? error.get()->message : "");
   }
   if (uri.isEmpty()) return false;
+  m_uri = uri;
 
   GstRef<GstElement> decoderRef = makeElement("uridecodebin", "source");
   GstElement* decoder = decoderRef.get();
@@ -228,6 +242,8 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstMediaGraph::onPadAdded), this);
   g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&GstMediaGraph::onNoMorePads), this);
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);
+  g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&GstMediaGraph::onDeepElementAdded),
+                   this);
   if (!addToPipeline(decoderRef)) return false;
   m_decoder = std::move(decoderRef);
 
@@ -471,21 +487,66 @@ void GstMediaGraph::onUnknownType(GstElement*, GstPad*, GstCaps* caps, gpointer 
 
 GstPadProbeReturn GstMediaGraph::onFirstVideoBuffer(GstPad* pad, GstPadProbeInfo* info,
                                                     gpointer data) {
+  // Frame 0 is the first decoded frame, whatever the sound or the container's clock does; it is
+  // known by its timestamp, which no segment changes.
   auto* self = static_cast<GstMediaGraph*>(data);
   const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+  if (!GST_CLOCK_TIME_IS_VALID(pts)) return GST_PAD_PROBE_REMOVE;
+  // The segment the first frame comes in (not necessarily the first segment: an edit list may
+  // start with an empty one) is how seeks count, unless the demuxer is known to count otherwise.
   auto event = GstRef<GstEvent>::adopt(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
-  if (event && GST_CLOCK_TIME_IS_VALID(pts)) {
-    const GstSegment* segment = nullptr;
-    gst_event_parse_segment(event.get(), &segment);
-    if (segment->format == GST_FORMAT_TIME) {
-      const guint64 t = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
-      if (GST_CLOCK_TIME_IS_VALID(t)) {
-        self->m_segmentStartNs = int64_t(segment->time);
-        self->m_firstFrameNs = int64_t(t);
-      }
-    }
-  }
+  const GstSegment* segment = nullptr;
+  if (event) gst_event_parse_segment(event.get(), &segment);
+  if (segment && segment->format == GST_FORMAT_TIME && !self->m_seekShiftSet.exchange(true))
+    self->m_seekShiftNs =
+        self->m_seeksCountTimestamps.load() ? 0 : int64_t(segment->time) - int64_t(segment->start);
+  self->m_firstPtsNs = int64_t(pts);
   return GST_PAD_PROBE_REMOVE;
+}
+
+void GstMediaGraph::onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+  auto* self = static_cast<GstMediaGraph*>(data);
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory) return;
+  const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+  if (!klass || !strstr(klass, "Demux")) return;
+  // Matroska's first segment counts from its first timestamp, its seeks from zero: positions
+  // follow its seeks.
+  if (g_str_equal(GST_OBJECT_NAME(factory), "matroskademux")) self->m_seeksCountTimestamps = true;
+  g_signal_connect(element, "pad-added", G_CALLBACK(&GstMediaGraph::onDemuxerPadAdded), self);
+}
+
+void GstMediaGraph::onDemuxerPadAdded(GstElement*, GstPad* pad, gpointer data) {
+  const auto caps = padCaps(pad);
+  const QString name = capsName(caps.get());
+  GCharPtr padName(gst_pad_get_name(pad));
+  if (!name.startsWith("video/") && !g_str_has_prefix(padName.get(), "video")) return;
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstMediaGraph::onDemuxedVideoBuffer, data,
+                    nullptr);
+}
+
+GstPadProbeReturn GstMediaGraph::onDemuxedVideoBuffer(GstPad*, GstPadProbeInfo* info,
+                                                      gpointer data) {
+  // Enough to tell 29.97 from 30 fps through whole-millisecond stamps.
+  constexpr size_t StampsKept = 64;
+  auto* self = static_cast<GstMediaGraph*>(data);
+  const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+  std::lock_guard lock(self->m_stampsLock);
+  if (GST_CLOCK_TIME_IS_VALID(pts)) self->m_demuxedStamps.push_back(int64_t(pts));
+  return self->m_demuxedStamps.size() >= StampsKept ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_OK;
+}
+
+void GstMediaGraph::noteVideoSegment(const GstSegment& segment) {
+  if (segment.format != GST_FORMAT_TIME) return;
+  const int64_t shift = int64_t(segment.time) - int64_t(segment.start);
+  m_shiftNs = shift;
+  qCDebug(lcMedia) << "video segment: start" << segment.start << "time" << segment.time
+                   << "after a seek" << m_flushed.load();
+  if (!m_flushed.exchange(false)) return;
+  // The segment of a seek: how the demuxer's seeks count from now on. A demuxer whose seeks
+  // count otherwise than its first segment said is found out here, and the seek is made again.
+  const int64_t before = m_seekShiftNs.exchange(shift);
+  if (m_seekShiftSet.exchange(true) && before != shift) m_seekShiftMoved = true;
 }
 
 // --- Video window -------------------------------------------------------------------------------
@@ -519,6 +580,11 @@ GstPadProbeReturn GstMediaGraph::onVideoSinkEvent(GstPad*, GstPadProbeInfo* info
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
   if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
     self->m_videoEnded = false;
+    self->m_flushed = true;
+  } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    if (segment) self->noteVideoSegment(*segment);
   } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
     self->m_videoEnded = true;
     if (self->m_probingEnd.load()) {
@@ -682,7 +748,7 @@ void GstMediaGraph::Run() {
     m_positionEpoch = m_holder ? m_holder->Epoch() : 0;
     m_pendingTargetNs = FrameStartNs(kept);
     m_videoEnded = false;
-    seekToNs(m_pendingTargetNs + (FrameStartNs(kept + 1) - m_pendingTargetNs) / 4);
+    seekToNs(seekPointNs(kept));
   }
   setPipelineState(GST_STATE_PLAYING);
 }

@@ -53,6 +53,7 @@ class GstMediaGraph : public MediaGraph {
   bool StepForward() override;
   bool MoveUnderWay() override;
   int64_t PositionOfStreamTime(int64_t streamTime) override;
+  bool CanSeek() const override;
   void AttachVideoWindow(VideoWindow* window) override;
   void DetachVideoWindow() override;
   VideoWindow* AttachedVideoWindow() const override;
@@ -120,6 +121,11 @@ class GstMediaGraph : public MediaGraph {
   static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
   static GstPadProbeReturn onVideoSinkEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
   static GstPadProbeReturn onFirstVideoBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+  // The timestamps of the first frames, as the demuxer gives them, tell the rate when the caps
+  // do not (or lie).
+  static void onDeepElementAdded(GstBin* bin, GstBin* subBin, GstElement* element, gpointer self);
+  static void onDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self);
+  static GstPadProbeReturn onDemuxedVideoBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
   // --- Seek landing (GstMediaGraphSeek.cpp). Some demuxers (MPEG program streams) land an
   // accurate seek on the next key frame, or on nothing near the end. With a known frame rate
@@ -155,7 +161,9 @@ class GstMediaGraph : public MediaGraph {
   void keepCopy(int64_t index, const HeldFrame& held);
   void offerFrame(const HeldFrameStamp& stamp);  // streaming thread
   void seekToNs(int64_t ns);                     // media time (from the first frame)
-  void seekToStreamNs(int64_t streamNs);         // the stream's own time
+  void moveWithoutSeeking(int64_t frame);
+  void seekToStreamNs(int64_t streamNs);     // the stream's own time
+  int64_t seekPointNs(int64_t frame) const;  // where a seek to that frame aims
 
   void handleMessage(uint64_t generation, GstMessage* message);
   void showSample(GstSample* sample);
@@ -163,11 +171,16 @@ class GstMediaGraph : public MediaGraph {
   void endLoadPhase();
   bool addToPipeline(const GstRef<GstElement>& element);
   void readFrameRate();
+  void readSeekable();
+  void noteVideoSegment(const GstSegment& segment);  // streaming thread
   bool heldFrameIsCurrent(int64_t* streamTimeNs) const;
   int64_t frameIndexOfStampNs(int64_t ns) const;
   int64_t frameIndexOfStreamNs(
       int64_t streamNs) const;  // stream time, before the origin is taken off
-  int64_t originNs() const;
+  // Stream time of the first frame in the segment in force (the one the held frames' times are
+  // in), and as the demuxer's seeks count it (seek positions and the duration are in that).
+  int64_t frameOriginNs() const;
+  int64_t seekOriginNs() const;
   int64_t durationNs();
   bool endNeedsLearning() const;
   bool prerolling() const;
@@ -205,14 +218,14 @@ class GstMediaGraph : public MediaGraph {
   TimeFormat m_timeFormat = TimeFormat::MediaTime;
 
   // Rendering and state.
-  bool m_rendering = false;     // RenderFile is waiting for the decoder's streams
-  bool m_renderFailed = false;  // an error arrived while it waited
-  bool m_live = false;          // a live source: no preroll in PAUSED
-  bool m_prerolled = false;     // the current media has prerolled at least once
-  bool m_loadPhase = false;     // from RenderFile until the first Pause / Stop
-  bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
-  bool m_renderEnded = false;   // the stream ended while RenderFile waited for the decision
-  int m_stepping = 0;           // StepForward calls waiting for their frame
+  bool m_rendering = false;        // RenderFile is waiting for the decoder's streams
+  bool m_renderFailed = false;     // an error arrived while it waited
+  bool m_live = false;             // a live source: no preroll in PAUSED
+  bool m_prerolled = false;        // the current media has prerolled at least once
+  bool m_loadPhase = false;        // from RenderFile until the first Pause / Stop
+  bool m_loadRun = false;          // Run() asked during the load phase: prerolled, not yet playing
+  bool m_renderEnded = false;      // the stream ended while RenderFile waited for the decision
+  int m_stepping = 0;              // StepForward calls waiting for their frame
   uint64_t m_stepFrameSerial = 0;  // the held-frame serial the last step sent brings
   // LearnTrueEnd runs the end of the stream: frames are neither shown nor flagged, and the end
   // it reaches is not reported.
@@ -221,10 +234,26 @@ class GstMediaGraph : public MediaGraph {
   QTimer* m_loadRunTimer = nullptr;
   std::atomic<bool> m_videoEnded{false};  // the video sink received EOS (since the last flush)
 
-  // Positions. Media time 0 is the first video frame: streams whose timestamps start later
-  // (program streams, ASF) still show their first frame at 0 and end at their duration.
-  std::atomic<int64_t> m_firstFrameNs{-1};   // stream time of the first video frame
-  std::atomic<int64_t> m_segmentStartNs{0};  // stream time where the first segment starts
+  // Positions. Media time 0 is the first video frame: streams whose video starts later than
+  // their sound or their clock (AAC in Matroska, stream-copied cuts, offset timestamps, ASF)
+  // still show their first frame at 0 and end at their own last frame.
+  std::atomic<int64_t> m_firstPtsNs{-1};  // timestamp of the first video frame
+  // Stream time minus timestamp, in the segment in force on the video path and in the segments
+  // the demuxer's seeks bring. They differ where a demuxer's first segment counts from its first
+  // timestamp while its seeks count from zero (Matroska).
+  std::atomic<int64_t> m_shiftNs{0};
+  std::atomic<int64_t> m_seekShiftNs{0};
+  std::atomic<bool> m_seekShiftSet{false};
+  std::atomic<bool> m_seeksCountTimestamps{false};  // the demuxer is one of those
+  std::atomic<bool> m_flushed{false};               // the next segment follows a seek
+  std::atomic<bool> m_seekShiftMoved{false};        // a seek's segment counted otherwise
+  std::atomic<bool> m_seekShiftLogged{false};
+  std::atomic<bool> m_seekable{true};  // the demuxer can seek in the current media
+  QByteArray m_uri;                    // of the current media
+  bool m_settlingRate = false;         // the rate is being decided (a scan may run the event loop)
+  // Timestamps of the first demuxed video frames (any order), for the rate.
+  mutable std::mutex m_stampsLock;
+  std::vector<int64_t> m_demuxedStamps;
   std::atomic<int> m_fpsNum{0};
   std::atomic<int> m_fpsDen{1};
   bool m_fpsFinal = false;         // read from the video sink's negotiated caps

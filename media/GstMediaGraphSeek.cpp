@@ -4,16 +4,19 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "core/formats/Bitmap.h"
 #include "core/graph/VideoWindow.h"
 #include "core/sources/FlagWait.h"
+#include "core/sources/FrameRateFromStamps.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/FrameMemory.h"
 #include "media/GstBitmap.h"
 #include "media/GstMediaGraph.h"
 #include "media/MediaLog.h"
+#include "media/VideoStampScan.h"
 
 namespace {
 
@@ -25,6 +28,10 @@ constexpr int StepTimeoutMs = 2000;
 constexpr int LandingTimeoutMs = 3000;
 constexpr int CorrectionTimeoutMs = 3000;
 constexpr int MaxSeekCorrections = 3;
+// Timestamps read by the demuxer alone when the caps' rate is absent or contradicted.
+constexpr size_t ScannedStamps = 64;
+constexpr int ScanTimeoutMs = 3000;
+constexpr int EndScanTimeoutMs = 5000;
 // Each wait of LearnTrueEnd (the first frame, the run to the end, the way back) is bounded.
 constexpr int EndProbeWaitMs = 10000;
 
@@ -34,7 +41,8 @@ constexpr int EndProbeWaitMs = 10000;
 // -------------------------------------------------------------------
 
 void GstMediaGraph::readFrameRate() {
-  if (m_fpsFinal) return;
+  // While the rate is being decided, the caps' rate stands.
+  if (m_fpsFinal || m_settlingRate) return;
   // The caps the video sink negotiated are final; those the decoder first announced may still
   // carry a rate the parser refines later.
   GstRef<GstCaps> caps;
@@ -53,14 +61,69 @@ void GstMediaGraph::readFrameRate() {
       }
   }
   if (!caps || gst_caps_is_empty(caps.get())) return;
-  int num = 0, den = 0;
   // 0/1 is a variable rate: frames then have no fixed grid.
+  FrameRate stated{0, 1};
+  int num = 0, den = 0;
   if (gst_structure_get_fraction(gst_caps_get_structure(caps.get(), 0), "framerate", &num, &den) &&
-      num > 0 && den > 0) {
-    m_fpsDen = den;
-    m_fpsNum = num;
+      num > 0 && den > 0)
+    stated = {num, den};
+  FrameRate rate = stated;
+  if (final && !m_live) {
+    // A frame has come: the demuxer has given the first frames' timestamps by now, which tell
+    // the rate when the caps state none or one they contradict (ASF).
+    std::vector<int64_t> stamps;
+    {
+      std::lock_guard lock(m_stampsLock);
+      stamps = m_demuxedStamps;
+    }
+    FrameRateDecision decision = DecideFrameRate(stated, stamps);
+    // The few frames the playback queues hold may not tell 29.97 from 30 fps: when the caps
+    // are absent or contradicted, the demuxer alone reads more of them.
+    if (stamps.size() < ScannedStamps && (decision.fromStamps || stated.num <= 0) &&
+        !m_uri.isEmpty()) {
+      m_settlingRate = true;
+      const uint64_t generation = m_generation.load();
+      const std::vector<int64_t> scanned =
+          ScanVideoStamps(m_uri, ScannedStamps, ScanTimeoutMs).stampsNs;
+      m_settlingRate = false;
+      if (m_generation.load() != generation) return;  // another medium was loaded meanwhile
+      if (scanned.size() > stamps.size()) decision = DecideFrameRate(stated, scanned);
+    }
+    rate = decision.rate;
+    if (decision.fromStamps)
+      qCInfo(lcMedia).noquote() << "counting frames at" << decision.reason;
+    else
+      qCDebug(lcMedia).noquote() << "counting frames at" << decision.reason;
+  }
+  if (rate.num > 0 && rate.den > 0 && rate.num <= INT_MAX && rate.den <= INT_MAX) {
+    m_fpsDen = int(rate.den);
+    m_fpsNum = int(rate.num);
   }
   m_fpsFinal = final;
+  if (final) readSeekable();
+}
+
+void GstMediaGraph::readSeekable() {
+  auto query = GstRef<GstQuery>::adopt(gst_query_new_seeking(GST_FORMAT_TIME));
+  gboolean seekable = TRUE;
+  if (!m_live && gst_element_query(m_pipeline.get(), query.get()))
+    gst_query_parse_seeking(query.get(), nullptr, &seekable, nullptr, nullptr);
+  m_seekable = seekable;
+  if (seekable) return;
+  qCInfo(lcMedia) << "the demuxer cannot seek in this file: moves go forward frame by frame";
+  // Nor can it tell the duration: the last frame is learned by decoding the file once on the
+  // side (such files are short cuts), as far as that goes in its time.
+  m_settlingRate = true;
+  const uint64_t generation = m_generation.load();
+  const VideoStamps scan =
+      ScanVideoStamps(m_uri, std::numeric_limits<int>::max(), EndScanTimeoutMs, true);
+  m_settlingRate = false;
+  if (m_generation.load() != generation || !scan.reachedEnd || scan.stampsNs.empty()) {
+    qCInfo(lcMedia) << "the end of this file is not known";
+    return;
+  }
+  const auto [first, last] = std::minmax_element(scan.stampsNs.begin(), scan.stampsNs.end());
+  m_learnedLastFrame = frameIndexOfStampNs(*last - *first);
 }
 
 int64_t GstMediaGraph::FrameStartNs(int64_t frame) const {
@@ -86,17 +149,21 @@ int64_t GstMediaGraph::FrameIndexAtNs(int64_t ns) const {
 }
 
 int64_t GstMediaGraph::frameIndexOfStreamNs(int64_t streamNs) const {
-  return frameIndexOfStampNs(std::max<int64_t>(0, streamNs - originNs()));
+  return frameIndexOfStampNs(std::max<int64_t>(0, streamNs - frameOriginNs()));
 }
 
 int64_t GstMediaGraph::frameIndexOfStampNs(int64_t ns) const {
   if (ns < 0) return 0;
-  // A frame's own timestamp sits at its start, give or take the container's rounding (whole
-  // milliseconds in some), or a quarter frame in after an accurate seek clipped it: nearest.
+  // A frame is named by the slot of the grid its own start falls in: with a variable rate a
+  // frame may start anywhere in its slot, and after an accurate seek the decoder clips the
+  // first frame to the seek point, half a frame in. Containers that round their timestamps
+  // (to whole milliseconds) may put a start just before its slot: that much is forgiven.
   const int num = m_fpsNum.load();
-  if (num <= 0) return int64_t((guint64(ns) + DefaultFrameNs / 2) / DefaultFrameNs);
-  return int64_t(gst_util_uint64_scale_round(guint64(ns), guint64(num),
-                                             GST_SECOND * guint64(m_fpsDen.load())));
+  const guint64 frameNum = num > 0 ? guint64(num) : 25;
+  const guint64 frameDen = num > 0 ? guint64(m_fpsDen.load()) : 1;
+  const guint64 frameNs = gst_util_uint64_scale(GST_SECOND, frameDen, frameNum);
+  const guint64 roundingNs = std::min<guint64>(1'500'000, frameNs / 8);
+  return int64_t(gst_util_uint64_scale(guint64(ns) + roundingNs, frameNum, GST_SECOND * frameDen));
 }
 
 int64_t GstMediaGraph::GetStreamFrameDuration() {
@@ -117,7 +184,15 @@ FrameRate GstMediaGraph::GetStreamFrameRate() {
 // --- Duration and position
 // ------------------------------------------------------------------------
 
-int64_t GstMediaGraph::originNs() const { return std::max<int64_t>(m_firstFrameNs.load(), 0); }
+int64_t GstMediaGraph::frameOriginNs() const {
+  const int64_t first = m_firstPtsNs.load();
+  return first < 0 ? 0 : std::max<int64_t>(0, first + m_shiftNs.load());
+}
+
+int64_t GstMediaGraph::seekOriginNs() const {
+  const int64_t first = m_firstPtsNs.load();
+  return first < 0 ? 0 : std::max<int64_t>(0, first + m_seekShiftNs.load());
+}
 
 int64_t GstMediaGraph::durationNs() {
   // The real end, once learned, is the end of the last frame.
@@ -132,16 +207,17 @@ int64_t GstMediaGraph::durationNs() {
     if (ns <= 0) return 0;
     m_durationNs = ns;
   }
-  // The duration runs from where the stream starts; media time from the first frame.
-  if (m_firstFrameNs.load() < 0) return m_durationNs;
-  return std::max<int64_t>(0, m_durationNs + m_segmentStartNs.load() - m_firstFrameNs.load());
+  // The duration is where the stream ends, counted as seeks count; media time runs from the
+  // first frame.
+  if (m_firstPtsNs.load() < 0) return m_durationNs;
+  return std::max<int64_t>(0, m_durationNs - seekOriginNs());
 }
 
 int64_t GstMediaGraph::lastFrameIndex() {
   if (m_learnedLastFrame >= 0) return m_learnedLastFrame;
   const int64_t ns = durationNs();
   if (ns <= 0) return -1;
-  // The last frame whose quarter-frame seek point still lies before the end.
+  // The last frame: the one that holds the time a quarter frame before the end.
   return FrameIndexAtNs(std::max<int64_t>(0, ns - FrameStartNs(1) / 4 - 1000));
 }
 
@@ -169,20 +245,20 @@ int64_t GstMediaGraph::currentPositionNs() {
     // of the frame period that holds its time.
     int64_t held = 0;
     if (heldFrameIsCurrent(&held)) {
-      held = std::max<int64_t>(0, held - originNs());
+      held = std::max<int64_t>(0, held - frameOriginNs());
       return m_fpsNum > 0 ? FrameStartNs(frameIndexOfStampNs(held)) : held;
     }
     if (m_pendingTargetNs >= 0) return m_pendingTargetNs;
   }
   gint64 ns = -1;
   if (gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0)
-    return std::max<int64_t>(0, ns - originNs());
+    return std::max<int64_t>(0, ns - frameOriginNs());
   return std::max<int64_t>(m_pendingTargetNs, 0);
 }
 
 int64_t GstMediaGraph::PositionOfStreamTime(int64_t streamTime) {
   readFrameRate();
-  const int64_t ns = std::max<int64_t>(0, streamTime * 100 - originNs());
+  const int64_t ns = std::max<int64_t>(0, streamTime * 100 - frameOriginNs());
   return (m_fpsNum > 0 ? FrameStartNs(frameIndexOfStampNs(ns)) : ns) / 100;
 }
 
@@ -209,17 +285,35 @@ int64_t GstMediaGraph::GetCurrentPosition() {
 
 // --- Seeks --------------------------------------------------------------------------------------
 
-void GstMediaGraph::seekToNs(int64_t ns) { seekToStreamNs(originNs() + std::max<int64_t>(ns, 0)); }
+void GstMediaGraph::seekToNs(int64_t ns) {
+  seekToStreamNs(seekOriginNs() + std::max<int64_t>(ns, 0));
+}
+
+int64_t GstMediaGraph::seekPointNs(int64_t frame) const {
+  // Half a frame in: the accurate seek lands inside the frame whatever the timestamps' rounding,
+  // and even where the container overstates the frames' length (ASF at 29.97 fps says 40 ms),
+  // which makes the decoder keep the frame before when the seek point is close to the start.
+  const int64_t start = FrameStartNs(frame);
+  return start + (FrameStartNs(frame + 1) - start) / 2;
+}
 
 void GstMediaGraph::seekToStreamNs(int64_t streamNs) {
   // Sent through the video sink alone: a seek on the pipeline goes to every sink, and some
   // demuxers (avidemux) then flush and seek once per stream, dropping a step that comes between.
   GstElement* target = m_videoSink ? m_videoSink.get() : m_pipeline.get();
-  gst_element_send_event(
-      target, gst_event_new_seek(1.0, GST_FORMAT_TIME,
-                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                 GST_SEEK_TYPE_SET, std::max<int64_t>(streamNs, 0),
-                                 GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+  const auto seek = [target](int64_t ns) {
+    return gst_element_send_event(
+        target, gst_event_new_seek(1.0, GST_FORMAT_TIME,
+                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                   GST_SEEK_TYPE_SET, std::max<int64_t>(ns, 0), GST_SEEK_TYPE_NONE,
+                                   GST_CLOCK_TIME_NONE));
+  };
+  // Some demuxers cannot place a time they have not read (an MPEG-TS cut short by a stream
+  // copy has too few clock references), and a seek they refuse leaves them streaming without a
+  // segment: moves in such a file start from its first frame, and the seek check steps on to
+  // the frame asked for.
+  if (streamNs > 0 && !m_seekable.load()) streamNs = 0;
+  if (!seek(streamNs)) qCInfo(lcMedia) << "the demuxer refused a seek to" << streamNs << "ns";
 }
 
 void GstMediaGraph::SetPositions(int64_t current) {
@@ -251,6 +345,10 @@ void GstMediaGraph::SetPositions(int64_t current) {
     m_nextBackRunFrames = BackStepCache::FirstRunFrames;
   }
   dropKeptFrames();
+  if (!m_seekable.load() && paused) {
+    moveWithoutSeeking(frame);
+    return;
+  }
   if (paused) m_keptFrames.Arm(runFirst, frame);
 
   const int64_t startNs = FrameStartNs(frame);
@@ -282,11 +380,44 @@ void GstMediaGraph::SetPositions(int64_t current) {
     correctSeek(serial);
     return;
   }
-  // A quarter frame in: the accurate seek then lands inside the frame whatever the rounding.
   // A run lands early, and the landing check steps it on to the target.
-  const int64_t seekNs = FrameStartNs(runFirst);
-  seekToNs(seekNs + (FrameStartNs(runFirst + 1) - seekNs) / 4);
+  seekToNs(seekPointNs(runFirst));
 }
+
+void GstMediaGraph::moveWithoutSeeking(int64_t frame) {
+  // Frame by frame from the one held: exact, where a seek would land anywhere. Going back takes
+  // loading the file again (the file source does it), which the pipeline cannot do itself.
+  const int64_t from = FrameIndexAtNs(currentPositionNs());
+  if (frame <= from) {
+    if (frame < from)
+      qCWarning(lcMedia) << "frame" << frame
+                         << "is before the frame held and this file cannot "
+                            "be sought: staying on frame"
+                         << from;
+    RaiseFlag(SeekFrameArrived);
+    RaiseFlag(RenderFrameArrived);
+    return;
+  }
+  // Steps flush nothing: the frames they bring are of the epoch held now.
+  m_positionEpoch = m_holder->Epoch() - 1;
+  m_pendingTargetNs = FrameStartNs(frame);
+  m_videoEnded = false;
+  uint64_t serial = 0;
+  {
+    std::lock_guard lock(m_seekLock);
+    serial = ++m_seek.serial;
+    m_seek.phase = SeekPhase::Stepping;
+    m_seek.counted = true;
+    m_seek.target = frame;
+    m_seek.epoch = m_positionEpoch;
+    m_seek.corrections = MaxSeekCorrections;  // nothing to correct by seeking
+    m_seek.frameSeen = false;
+    m_seek.lastBelow = -1;
+  }
+  stepTowardsTarget(serial, frame - from);
+}
+
+bool GstMediaGraph::CanSeek() const { return m_seekable.load(); }
 
 bool GstMediaGraph::pausedTarget() const {
   GST_OBJECT_LOCK(m_pipeline.get());
@@ -381,28 +512,46 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
     return true;
   }
   m_seek.frameSeen = true;
+  const uint64_t serial = m_seek.serial;
+  if (m_seekShiftMoved.exchange(false) && m_seek.phase == SeekPhase::Landing) {
+    // The seek went by a count the demuxer's seeks do not use: made again by theirs.
+    if (!m_seekShiftLogged) {
+      m_seekShiftLogged = true;
+      qCInfo(lcMedia) << "this container's seeks count its time otherwise than its first segment "
+                         "did; seeks follow its seeks from now on";
+    }
+    m_seek.epoch = std::numeric_limits<uint64_t>::max();  // nothing counts until the new seek
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this, serial] { retargetSeek(serial); }, Qt::QueuedConnection);
+    return false;
+  }
   const int64_t index = frameIndexOfStreamNs(stamp.streamTimeNs);
   if (index == m_seek.target) {
     m_seek.phase = SeekPhase::Idle;
     return true;
   }
-  const uint64_t serial = m_seek.serial;
-  if (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target) {
-    // The stream went from the frame before the target straight past it: the target lies in a
-    // gap of its timestamps (a variable rate, a dropped frame). What shows at that time is the
-    // frame before, as a player shows it: go to that one.
+  // The stream went from the frame before the target straight past it: the target lies in a
+  // gap of its timestamps (a variable rate, a dropped frame). What shows at that time is the
+  // frame before, as a player shows it: go to that one.
+  const auto retargetToFrameBefore = [&] {
     m_seek.target = m_seek.lastBelow;
     m_seek.phase = SeekPhase::Landing;
     m_seek.epoch = std::numeric_limits<uint64_t>::max();  // nothing counts until the new seek
     QMetaObject::invokeMethod(
         m_receiver.get(), [this, serial] { retargetSeek(serial); }, Qt::QueuedConnection);
     return false;
-  }
+  };
+  if (m_seek.phase == SeekPhase::Stepping && m_seek.counted && index > m_seek.target)
+    return retargetToFrameBefore();
   if (index < m_seek.target) m_seek.lastBelow = std::max(m_seek.lastBelow, index);
   if (m_seek.phase == SeekPhase::Stepping) {
     if (m_seek.counted) return false;  // on the way to the target
-    // The frame after the landing one: from here on the decoder leaves no frame out.
-    if (index > m_seek.target) return requestCorrectionLocked();
+    // The frame after the landing one: from here on the decoder leaves no frame out. Past the
+    // target right after a correction's landing (decoded from well before, so nothing was left
+    // out): a gap, as above.
+    if (index > m_seek.target)
+      return m_seek.corrections > 0 && m_seek.lastBelow >= 0 ? retargetToFrameBefore()
+                                                             : requestCorrectionLocked();
     m_seek.counted = true;
     const int64_t frames = m_seek.target - index;
     QMetaObject::invokeMethod(
@@ -446,9 +595,11 @@ bool GstMediaGraph::takeOverVideoEnd() {
 
 void GstMediaGraph::retargetSeek(uint64_t serial) {
   int64_t startNs = 0;
+  int64_t target = 0;
   {
     std::lock_guard lock(m_seekLock);
     if (m_seek.phase == SeekPhase::Idle || serial != m_seek.serial) return;
+    target = m_seek.target;
     m_seek.frameSeen = false;
     m_seek.lastBelow = -1;
     m_seek.epoch = m_holder->Epoch();
@@ -458,7 +609,7 @@ void GstMediaGraph::retargetSeek(uint64_t serial) {
   m_videoEnded = false;
   m_pendingStepSerial = 0;
   m_seekWatchdog->start(CorrectionTimeoutMs);
-  seekToNs(startNs + (FrameStartNs(1) / 4));
+  seekToNs(seekPointNs(target));
 }
 
 void GstMediaGraph::correctSeek(uint64_t serial) {
@@ -476,7 +627,7 @@ void GstMediaGraph::correctSeek(uint64_t serial) {
     const int64_t targetNs = FrameStartNs(m_seek.target);
     const int64_t backNs = m_seek.corrections == 1 ? GST_SECOND : 4 * GST_SECOND;
     if (m_seek.corrections < MaxSeekCorrections && targetNs > backNs)
-      streamNs = originNs() + targetNs - backNs + FrameStartNs(1) / 4;
+      streamNs = seekOriginNs() + targetNs - backNs + FrameStartNs(1) / 2;
   }
   m_videoEnded = false;
   m_pendingStepSerial = 0;
@@ -630,10 +781,11 @@ void GstMediaGraph::LearnTrueEnd() {
   const auto lost = [&] { return gone() || AbortCount.load() != abort; };
 
   // The first frame fixes the origin positions count from.
-  WaitUntil([&] { return lost() || (!prerolling() && m_firstFrameNs.load() >= 0); },
-            EndProbeWaitMs);
-  if (lost() || m_firstFrameNs.load() < 0) return;
+  WaitUntil([&] { return lost() || (!prerolling() && m_firstPtsNs.load() >= 0); }, EndProbeWaitMs);
+  if (lost() || m_firstPtsNs.load() < 0) return;
   readFrameRate();
+  // A file that cannot be sought has had its end learned otherwise (or not at all).
+  if (!m_seekable.load()) return;
   const int64_t reported = durationNs();
   if (reported <= 0) return;
 
@@ -647,7 +799,7 @@ void GstMediaGraph::LearnTrueEnd() {
     const int64_t from = std::max<int64_t>(0, reported - back);
     const uint64_t epoch = m_holder->Epoch();
     m_videoEnded = false;
-    seekToStreamNs(originNs() + from);
+    seekToStreamNs(seekOriginNs() + from);
     setPipelineState(GST_STATE_PLAYING);
     WaitUntil([&] { return lost() || m_videoEnded.load(); }, EndProbeWaitMs);
     if (gone()) return;

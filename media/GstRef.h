@@ -36,6 +36,7 @@ PICTOREL_GST_MINI_OBJECT_REF(GstBuffer, gst_buffer_ref, gst_buffer_unref)
 PICTOREL_GST_MINI_OBJECT_REF(GstSample, gst_sample_ref, gst_sample_unref)
 PICTOREL_GST_MINI_OBJECT_REF(GstMessage, gst_message_ref, gst_message_unref)
 PICTOREL_GST_MINI_OBJECT_REF(GstEvent, gst_event_ref, gst_event_unref)
+PICTOREL_GST_MINI_OBJECT_REF(GstQuery, gst_query_ref, gst_query_unref)
 
 #undef PICTOREL_GST_OBJECT_REF
 #undef PICTOREL_GST_MINI_OBJECT_REF

@@ -66,6 +66,9 @@ class MediaGraph {
   // at the end), and when its wait was ended (Escape, another medium loaded meanwhile): the
   // caller then checks that it still lives before it does anything else.
   virtual bool StepForward() = 0;
+  // Whether moves can seek. Some files cannot be sought at all (an MPEG-TS cut short): their
+  // moves go forward frame by frame, and going back takes loading them again.
+  virtual bool CanSeek() const { return true; }
   // A step or seek has not brought its frame yet: the frame held is still the one before.
   virtual bool MoveUnderWay() { return false; }
   // The position (media time, as GetCurrentPosition gives it) of the frame whose stream time

@@ -121,13 +121,7 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     }
     if (alive.expired()) return RenderUnexpectedFailure;
     fg.SetTimeFormat(TimeFormat::MediaTime);
-    Duration = fg.GetDuration();
-    // Steps and timecodes count the stream's own frames on its exact rate, so that every frame
-    // of a 29.97 or 50 fps video can be reached and named; 25 fps when the stream does not say.
-    if (const FrameRate rate = fg.GetStreamFrameRate(); rate.num > 0 && rate.den > 0) Rate = rate;
-    if (const int64_t streamFrame = fg.GetStreamFrameDuration(); streamFrame > 0)
-      FrameDuration = streamFrame;
-    if (FrameDuration == 0) FrameDuration = DefaultFrameDuration;
+    readTimeline();
     if (code != RenderOk) return code;
 
     fg.SetVolume(Volume);
@@ -140,14 +134,25 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     fg.Pause();
     TraceMark("paused");
     if (alive.expired()) return RenderUnexpectedFailure;
-    // Some containers (ASF) only know where the video starts once its first frame is there: the
-    // duration read before may count from the wrong origin.
-    if (const int64_t known = fg.GetDuration(); known > 0) Duration = known;
+    // Where the video starts, and the rate its first frames' timestamps show, are only known
+    // once its first frame is there: the duration and rate read before may be wrong.
+    readTimeline();
     return RenderOk;
   } catch (...) {
     LogCaughtException(lcCore, "Render");
     return RenderUnexpectedFailure;
   }
+}
+
+void TgrabFile::readTimeline() {
+  MediaGraph& fg = m_dm.fg();
+  // Steps and timecodes count the stream's own frames on its exact rate, so that every frame
+  // of a 29.97 or 50 fps video can be reached and named; 25 fps when the stream does not say.
+  if (const FrameRate rate = fg.GetStreamFrameRate(); rate.num > 0 && rate.den > 0) Rate = rate;
+  if (const int64_t streamFrame = fg.GetStreamFrameDuration(); streamFrame > 0)
+    FrameDuration = streamFrame;
+  if (FrameDuration == 0) FrameDuration = DefaultFrameDuration;
+  if (const int64_t known = fg.GetDuration(); known > 0) Duration = known;
 }
 
 void TgrabFile::SetPosition(TGrabPosition& position, bool wait) {
@@ -156,6 +161,7 @@ void TgrabFile::SetPosition(TGrabPosition& position, bool wait) {
   MediaGraph& fg = m_dm.fg();
   const GraphState state = fg.GetState();
   const int64_t target = p->Time;
+  if (!reachBackFor(target)) return;
   if (wait) {
     const std::weak_ptr<int> alive = m_alive;
     SeekFrameArrived = false;
@@ -189,7 +195,23 @@ void TgrabFile::GrabFrame(Bitmap& bitmap) {
     p->Time = fg.PositionOfStreamTime(frameTime);
 }
 
-void TgrabFile::moveTo(int64_t target) { m_dm.fg().SetPositions(target); }
+void TgrabFile::moveTo(int64_t target) {
+  if (reachBackFor(target)) m_dm.fg().SetPositions(target);
+}
+
+bool TgrabFile::reachBackFor(int64_t target) {
+  MediaGraph& fg = m_dm.fg();
+  if (fg.CanSeek() || FrameAtTime(target, Rate, FileTimecodeOffset) >= currentFrame()) return true;
+  // A file that cannot be sought goes back by being loaded again: it then holds its first frame,
+  // from which the move goes forward.
+  const std::weak_ptr<int> alive = m_alive;
+  const uint8_t code = Render(m_videoWindow);
+  if (alive.expired()) return false;
+  if (code == RenderOk) return true;
+  qCWarning(lcCore) << "could not load" << FileName << "again to go back in it (code" << code
+                    << ")";
+  return false;
+}
 
 int64_t TgrabFile::currentFrame() {
   return FrameAtTime(m_dm.fg().GetCurrentPosition(), Rate, FileTimecodeOffset);

@@ -45,7 +45,11 @@ class TgrabFile : public TGrab {
 
  private:
   void codecCheck();
+  // Duration, rate and frame length as the graph knows them now.
+  void readTimeline();
   void moveTo(int64_t target);
+  // False when the source is gone or could not be loaded again (logged).
+  bool reachBackFor(int64_t target);
   int64_t currentFrame();
   int64_t frameTarget(int64_t frame) const;
   bool waitForFrame(const std::atomic<bool>& flag);

@@ -109,3 +109,28 @@ cut_short() {
   head -c $((size * 40 / 100)) "$out/frames25.avi" >"$1"
 }
 make_file truncated.avi cut_short
+
+# --- as everyday tools write them: video that does not start where the sound or the clock does,
+# containers that misstate their rate, a variable rate (the index band as above)
+h264short=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -x264-params scenecut=0)
+# Matroska with AAC sound: the sound's priming puts the first video frame some 21 ms after it.
+for rate in 25/1 30000/1001 24000/1001; do
+  make_file "mkv_aac${rate/\//_}.mkv" ff -f lavfi -i "$(indexed_source 160 120 "$rate" 4)" \
+    -f lavfi -i "$(sine 4)" -map 0:v -map 1:a "${h264short[@]}" -c:a aac -b:a 64k
+done
+# A cut from a longer MPEG-TS recording with stream copy: it starts at the key frame before the
+# cut, its sound earlier still, and its clock far from zero.
+make_file ts_recording.ts ff -f lavfi -i "$(indexed_source 160 120 25 20)" -f lavfi -i "$(sine 20)" \
+  -map 0:v -map 1:a "${h264short[@]}" -c:a aac -b:a 64k -f mpegts
+ts_cut() { ff -ss 10.2 -i "$out/ts_recording.ts" -t 6 -c copy -f mpegts "$1"; }
+make_file ts_cut.ts ts_cut
+# Timestamps that start at 10 s (an edit list with an empty first edit).
+make_file offset10.mp4 ff -f lavfi -i "$(indexed_source 160 120 25 3)" "${h264short[@]}" \
+  -output_ts_offset 10
+# WMV2 at 29.97 fps: ASF stores whole milliseconds and its caps say 25 fps (or nothing).
+make_file wmv2_2997.wmv ff -f lavfi -i "$(indexed_source 160 120 30000/1001 12)" \
+  -f lavfi -i "$(sine 12)" -map 0:v -map 1:a -c:v wmv2 -q:v 3 -c:a wmav2 -b:a 64k
+# A phone's variable rate: 15 fps for the first second (every other frame of a 30 fps take),
+# then 30 fps; each frame keeps the index and the time of its 30 fps slot.
+make_file vfr_phone.mp4 ff -f lavfi -i "$(indexed_source 160 120 30 4)" \
+  -vf "select='not(lt(n\,30)*mod(n\,2))'" -fps_mode vfr "${h264short[@]}"

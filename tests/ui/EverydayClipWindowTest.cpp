@@ -1,0 +1,92 @@
+// Files as everyday tools write them, in the window with its refresh running: a timecode typed
+// into the position field and the steps after it save the frames their names say. Matroska with
+// AAC sound starts its video after its sound; a stream-copied MPEG-TS cut cannot be sought at all
+// and goes back by being loaded again.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+
+#include "media/graph.h"
+#include "tests/support/FrameIndex.h"
+#include "tests/support/TestMedia.h"
+#include "tests/ui/PicturesFixture.h"
+
+namespace {
+
+class EverydayClipWindowTest : public pictures::PicturesTest {
+ protected:
+  TGrabForm& loadClip(const char* name) {
+    const QString clip = TestMedia(name);
+    EXPECT_TRUE(QFileInfo::exists(clip))
+        << clip.toStdString() << " is missing: build the test-media target first";
+    TGrabForm& window = makeForm();
+    window.SetGraphModule(&m_real);
+    window.LoadVideoFile(clip);
+    EXPECT_TRUE(SourceReady.load());
+    // The display refresh runs through every move and wait, as it does while the video plays.
+    window.Timer1->start();
+    window.AjouterTimecodeActionExecute();
+    return window;
+  }
+
+  // As a user types it: the field, then Return.
+  static void typeTimecode(TGrabForm& window, const QString& text) {
+    window.CurrentEditEnter();
+    window.CurrentEdit->setText(text);
+    window.CurrentEditKeyPress(Qt::Key_Return);
+    window.CurrentEditExit();
+  }
+
+  // F12, then the painted index of the picture saved under `name`, -2 when there is none.
+  int grabAs(TGrabForm& window, const QString& name) {
+    window.GrabActionExecute();
+    const QString file = path("Pictures/" + name);
+    if (!QFileInfo::exists(file)) {
+      ADD_FAILURE() << name.toStdString() << " not saved; the window named the picture "
+                    << window.PictureFileName.toStdString();
+      return -2;
+    }
+    const QImage rgb = QImage(file).convertToFormat(QImage::Format_BGR888);
+    Bitmap decoded(rgb.width(), rgb.height(), Bitmap::Format::BGR24);
+    for (int y = 0; y < rgb.height(); ++y)
+      std::memcpy(decoded.MutableRow(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return ReadFrameIndex(decoded);
+  }
+
+  Tdm m_real;
+};
+
+TEST_F(EverydayClipWindowTest, MatroskaWithAacSoundSavesTheTypedFrameAndTheStepsAfterIt) {
+  TGrabForm& window = loadClip("mkv_aac25_1.mkv");
+  EXPECT_EQ(grabAs(window, "mkv_aac2_0.00.00.00.bmp"), 0);
+  typeTimecode(window, "0:00:01:00");
+  QTest::qWait(60);  // a couple of refreshes
+  EXPECT_EQ(grabAs(window, "mkv_aac2_0.00.01.00.bmp"), 25);
+  window.ReculeLowActionExecute();
+  QTest::qWait(60);
+  window.ReculeLowActionExecute();
+  EXPECT_EQ(grabAs(window, "mkv_aac2_0.00.00.23.bmp"), 23);
+  window.AvanceMediumActionExecute();
+  EXPECT_EQ(grabAs(window, "mkv_aac2_0.00.01.23.bmp"), 48);
+}
+
+TEST_F(EverydayClipWindowTest, CutThatCannotBeSoughtStillReachesEveryFrameBothWays) {
+  TGrabForm& window = loadClip("ts_cut.ts");  // its first frame is painted 275
+  typeTimecode(window, "0:00:02:00");
+  EXPECT_EQ(grabAs(window, "ts_cut_0.00.02.00.bmp"), 325);
+  window.ReculeLowActionExecute();  // loads the file again and goes forward to frame 49
+  QTest::qWait(60);
+  EXPECT_EQ(grabAs(window, "ts_cut_0.00.01.24.bmp"), 324);
+  window.AvanceLowActionExecute();
+  window.AvanceLowActionExecute();
+  EXPECT_EQ(grabAs(window, "ts_cut_0.00.02.01.bmp"), 326);
+  window.ReculeHomeActionExecute();
+  EXPECT_EQ(grabAs(window, "ts_cut_0.00.00.00.bmp"), 275);
+}
+
+}  // namespace
