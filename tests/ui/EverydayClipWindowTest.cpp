@@ -14,20 +14,14 @@
 #include "media/graph.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
-#include "tests/ui/PicturesFixture.h"
+#include "tests/ui/RealClipFixture.h"
 
 namespace {
 
-class EverydayClipWindowTest : public pictures::PicturesTest {
+class EverydayClipWindowTest : public pictures::RealClipTest {
  protected:
-  TGrabForm& loadClip(const char* name) {
-    const QString clip = TestMedia(name);
-    EXPECT_TRUE(QFileInfo::exists(clip))
-        << clip.toStdString() << " is missing: build the test-media target first";
-    TGrabForm& window = makeForm();
-    window.SetGraphModule(&m_real);
-    window.LoadVideoFile(clip);
-    EXPECT_TRUE(SourceReady.load());
+  TGrabForm& loadWithTimecodeNames(const char* name) {
+    TGrabForm& window = loadClip(name);
     // The display refresh runs through every move and wait, as it does while the video plays.
     window.Timer1->start();
     window.AjouterTimecodeActionExecute();
@@ -51,18 +45,12 @@ class EverydayClipWindowTest : public pictures::PicturesTest {
                     << window.PictureFileName.toStdString();
       return -2;
     }
-    const QImage rgb = QImage(file).convertToFormat(QImage::Format_BGR888);
-    Bitmap decoded(rgb.width(), rgb.height(), Bitmap::Format::BGR24);
-    for (int y = 0; y < rgb.height(); ++y)
-      std::memcpy(decoded.MutableRow(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    return ReadFrameIndex(decoded);
+    return ReadFrameIndex(savedPicture(file));
   }
-
-  Tdm m_real;
 };
 
 TEST_F(EverydayClipWindowTest, MatroskaWithAacSoundSavesTheTypedFrameAndTheStepsAfterIt) {
-  TGrabForm& window = loadClip("mkv_aac25_1.mkv");
+  TGrabForm& window = loadWithTimecodeNames("mkv_aac25_1.mkv");
   EXPECT_EQ(grabAs(window, "mkv_aac2_0.00.00.00.bmp"), 0);
   typeTimecode(window, "0:00:01:00");
   QTest::qWait(60);  // a couple of refreshes
@@ -76,7 +64,7 @@ TEST_F(EverydayClipWindowTest, MatroskaWithAacSoundSavesTheTypedFrameAndTheSteps
 }
 
 TEST_F(EverydayClipWindowTest, CutThatCannotBeSoughtStillReachesEveryFrameBothWays) {
-  TGrabForm& window = loadClip("ts_cut.ts");  // its first frame is painted 275
+  TGrabForm& window = loadWithTimecodeNames("ts_cut.ts");  // its first frame is painted 275
   typeTimecode(window, "0:00:02:00");
   EXPECT_EQ(grabAs(window, "ts_cut_0.00.02.00.bmp"), 325);
   window.ReculeLowActionExecute();  // loads the file again and goes forward to frame 49

@@ -11,32 +11,17 @@
 #include "media/graph.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
-#include "tests/ui/PicturesFixture.h"
+#include "tests/ui/RealClipFixture.h"
 
 namespace {
 
-class GrabClipTest : public pictures::PicturesTest {
+class GrabClipTest : public pictures::RealClipTest {
  protected:
-  // The window playing through the real graph module, with the clip loaded as the open command
-  // loads it.
-  TGrabForm& loadClip(const char* name) {
-    const QString clip = TestMedia(name);
-    EXPECT_TRUE(QFileInfo::exists(clip))
-        << clip.toStdString() << " is missing: build the test-media target first";
-    TGrabForm& window = makeForm();
-    window.SetGraphModule(&m_real);
-    window.LoadVideoFile(clip);
-    EXPECT_TRUE(SourceReady.load());
-    return window;
-  }
-
   // Moves the video to a frame and waits for it, as a seek with wait does.
   void goToFrame(TGrabForm& window, int frame) {
     window.CurrentPosition->SetText(QStringLiteral("0:00:00:%1").arg(frame, 2, 10, QChar('0')));
     window.CurrentSource->SetPosition(*window.CurrentPosition, true);
   }
-
-  Tdm m_real;
 };
 
 TEST_F(GrabClipTest, SnapShowsTheFrameTheVideoStandsOn) {
@@ -85,21 +70,9 @@ TEST_F(GrabClipTest, GrabSavesTheFrameAsJpeg) {
   window.GrabActionExecute();
   const QString file = path("Pictures/frames25_0000.jpg");
   ASSERT_TRUE(QFileInfo::exists(file));
-  const QImage saved(file);
-  ASSERT_FALSE(saved.isNull());
-  const QImage rgb = saved.convertToFormat(QImage::Format_BGR888);
-  Bitmap decoded(rgb.width(), rgb.height(), Bitmap::Format::BGR24);
-  for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(decoded.MutableRow(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
+  ASSERT_FALSE(QImage(file).isNull());
+  const Bitmap decoded = savedPicture(file);
   EXPECT_EQ(ReadFrameIndex(decoded), 3);
-}
-
-Bitmap savedPicture(const QString& file) {
-  const QImage rgb = QImage(file).convertToFormat(QImage::Format_BGR888);
-  Bitmap decoded(rgb.width(), rgb.height(), Bitmap::Format::BGR24);
-  for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(decoded.MutableRow(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
-  return decoded;
 }
 
 // Steps back on long-GOP H.264 take a while to decode back to their frame: a grab right after
