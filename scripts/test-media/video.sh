@@ -114,7 +114,7 @@ make_file truncated.avi cut_short
 # containers that misstate their rate, a variable rate (the index band as above)
 h264short=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -x264-params scenecut=0)
 # Matroska with AAC sound: the sound's priming puts the first video frame some 21 ms after it.
-for rate in 25/1 30000/1001 24000/1001; do
+for rate in 25/1 30000/1001 24000/1001 50/1; do
   make_file "mkv_aac${rate/\//_}.mkv" ff -f lavfi -i "$(indexed_source 160 120 "$rate" 4)" \
     -f lavfi -i "$(sine 4)" -map 0:v -map 1:a "${h264short[@]}" -c:a aac -b:a 64k
 done

@@ -61,6 +61,7 @@ TEST_F(EverydayFilesTest, TypedFramesAreGrabbedAndNamedExactly) {
       {"mkv_aac25_1.mkv", {25, 1}, 100, 0},
       {"mkv_aac30000_1001.mkv", {30000, 1001}, 120, 0},
       {"mkv_aac24000_1001.mkv", {24000, 1001}, 96, 0},
+      {"mkv_aac50_1.mkv", {50, 1}, 200, 0},
       // The decoder places the cut's last frame (painted 408) right after the one before it.
       {"ts_cut.ts", {25, 1}, 132, 275, nullptr, [](int n) { return n == 131 ? 408 : 275 + n; }},
       {"offset10.mp4", {25, 1}, 75, 0},
