@@ -5,9 +5,12 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+
+#include "core/devices/CueSheet.h"
 
 namespace {
 
@@ -16,8 +19,37 @@ void logToCategory(cdio_log_level_t level, const char* message) {
   if (level >= CDIO_LOG_WARN) qCDebug(lcMedia) << "libcdio:" << message;
 }
 
-// Images larger than any disc are not disc images; a CUE sheet of more than this is not one.
+// A CUE sheet of more than this is not one.
 constexpr qint64 MaxCueSheetBytes = 64 * 1024;
+
+// Whether the CUE sheet `name` may go to libcdio: small, well formed (core/devices/CueSheet) and
+// naming files that are there.
+bool usableCueSheet(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCInfo(lcMedia) << name << "does not open:" << file.errorString();
+    return false;
+  }
+  const QByteArray sheet = file.read(MaxCueSheetBytes + 1);
+  if (sheet.size() > MaxCueSheetBytes) {
+    qCInfo(lcMedia) << name << "is too large for a CUE sheet";
+    return false;
+  }
+  QString error;
+  const std::optional<CueSheet> parsed = ParseCueSheet(sheet, error);
+  if (!parsed) {
+    qCInfo(lcMedia) << name << "is no CUE sheet that reads:" << error;
+    return false;
+  }
+  const QDir folder = QFileInfo(name).absoluteDir();
+  for (const QString& named : parsed->files) {
+    if (!QFileInfo(folder, named).isFile()) {
+      qCInfo(lcMedia) << name << "names" << named << ", which is not there";
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -48,10 +80,7 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
     handles->iso = iso9660_open(path.constData());
   } else {
     const bool image = name.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
-    if (image && QFileInfo(name).size() > MaxCueSheetBytes) {
-      qCInfo(lcMedia) << name << "is too large for a CUE sheet";
-      return nullptr;
-    }
+    if (image && !usableCueSheet(name)) return nullptr;
     handles->cdio = cdio_open(path.constData(), image ? DRIVER_BINCUE : DRIVER_DEVICE);
     if (handles->cdio && !image) {
       // A DVD holds plain 2,048-byte sectors from its start: read it like an image file.

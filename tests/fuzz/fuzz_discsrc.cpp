@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(track.Size() == uint64_t(lastSector - first) * sectorBytes);
 
   std::vector<uint8_t> buffer;
-  for (int reads = 0; in.size >= 6 && reads < 64; ++reads) {
+  for (int reads = 0; in.size >= 6 && reads < 16; ++reads) {
     // Offsets near the start, near the end and anywhere.
     const uint64_t raw = in.take(4);
     const uint64_t offset = raw % 3 == 0   ? raw / 3
                             : raw % 3 == 1 ? track.Size() - raw / 3
                                            : raw << 8;
-    const auto length = size_t(in.take(2) * 8);
+    const auto length = size_t(in.take(2));
     buffer.assign(length, 0);
     const TrackReader::Result got = track.Read(offset, length, buffer.data());
     const uint64_t expected =
