@@ -4,6 +4,7 @@
 // a sector of the track.
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/devices/TrackReader.h"
@@ -21,7 +22,18 @@ struct Input {
   }
 };
 
-uint8_t byteOf(uint32_t lsn, uint32_t index) { return uint8_t(lsn * 131 + index * 7 + 1); }
+// A sector's bytes: a window of a fixed pseudo-random table, placed by the sector's number, so
+// that a sector is filled and checked with one copy and one comparison.
+constexpr uint32_t Windows = 1 << 16;
+const uint8_t* table() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> b(Windows + 2324);
+    for (size_t k = 0; k < b.size(); ++k) b[k] = uint8_t(((k % Windows) * 2654435761u) >> 24);
+    return b;
+  }();
+  return bytes.data();
+}
+const uint8_t* sectorBytesOf(uint32_t lsn) { return table() + (lsn * 2333u) % Windows; }
 
 }  // namespace
 
@@ -37,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lsn >= first && uint64_t(lsn) + count <= lastSector);
     for (uint32_t s = 0; s < count; ++s) {
       if (lsn + s == failing) return false;
-      for (uint32_t i = 0; i < sectorBytes; ++i)
-        destination[size_t(s) * sectorBytes + i] = byteOf(lsn + s, i);
+      std::memcpy(destination + size_t(s) * sectorBytes, sectorBytesOf(lsn + s), sectorBytes);
     }
     return true;
   };
@@ -64,10 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  failing >= first &&
                  (failing - first) / TrackReader::ChunkSectors ==
                      got.failedSector / TrackReader::ChunkSectors);
-    for (uint64_t i = 0; i < got.bytes; ++i) {
-      const uint64_t at = offset + i;
-      FUZZ_CHECK(buffer[i] ==
-                 byteOf(first + uint32_t(at / sectorBytes), uint32_t(at % sectorBytes)));
+    for (uint64_t done = 0; done < got.bytes;) {  // sector by sector
+      const uint64_t at = offset + done;
+      const auto inSector = uint32_t(at % sectorBytes);
+      const uint64_t take = std::min<uint64_t>(got.bytes - done, sectorBytes - inSector);
+      FUZZ_CHECK(std::memcmp(buffer.data() + done,
+                             sectorBytesOf(first + uint32_t(at / sectorBytes)) + inSector,
+                             size_t(take)) == 0);
+      done += take;
     }
   }
   return 0;
