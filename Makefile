@@ -30,7 +30,7 @@ test: build
 sanitize: deps
 	@scripts/sanitize
 
-# The parsers of the core under libFuzzer, FUZZ_SECONDS each (default 20).
+# The parsers of the core and the disc image reader under libFuzzer, FUZZ_SECONDS each (default 20).
 fuzz: deps
 	@scripts/fuzz $(BUILD)
 

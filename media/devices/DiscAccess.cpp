@@ -1,39 +1,54 @@
 #include "media/devices/DiscAccess.h"
 #include "media/MediaLog.h"
 
-#include <cdio/bytesex.h>
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
-#include <cdio/xa.h>
+#include <cdio/logging.h>
 
+#include <QDir>
 #include <QFile>
-#include <cstdlib>
+#include <QFileInfo>
 #include <cstring>
 
+#include "core/devices/CueSheet.h"
+
 namespace {
-
-// The on-disc name without its version suffix (";1").
-QString plainName(const char* raw) {
-  QString name = QString::fromLatin1(raw);
-  const qsizetype semicolon = name.indexOf(QLatin1Char(';'));
-  if (semicolon >= 0) name.truncate(semicolon);
-  // Level 1 names of files without an extension keep the separator: "README." is "README".
-  if (name.endsWith(QLatin1Char('.')) && name != QLatin1String(".") && name != QLatin1String(".."))
-    name.chop(1);
-  return name;
-}
-
-QString trimmedLabel(char* raw) {
-  if (!raw) return {};
-  QString label = QString::fromLatin1(raw);
-  std::free(raw);
-  while (label.endsWith(QLatin1Char(' '))) label.chop(1);
-  return label;
-}
 
 // libcdio reports through its log handler on stderr by default; the program's log instead.
 void logToCategory(cdio_log_level_t level, const char* message) {
   if (level >= CDIO_LOG_WARN) qCDebug(lcMedia) << "libcdio:" << message;
+}
+
+// A CUE sheet of more than this is not one.
+constexpr qint64 MaxCueSheetBytes = 64 * 1024;
+
+// Whether the CUE sheet `name` may go to libcdio: small, well formed (core/devices/CueSheet) and
+// naming files that are there.
+bool usableCueSheet(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qCInfo(lcMedia) << name << "does not open:" << file.errorString();
+    return false;
+  }
+  const QByteArray sheet = file.read(MaxCueSheetBytes + 1);
+  if (sheet.size() > MaxCueSheetBytes) {
+    qCInfo(lcMedia) << name << "is too large for a CUE sheet";
+    return false;
+  }
+  QString error;
+  const std::optional<CueSheet> parsed = ParseCueSheet(sheet, error);
+  if (!parsed) {
+    qCInfo(lcMedia) << name << "is no CUE sheet that reads:" << error;
+    return false;
+  }
+  const QDir folder = QFileInfo(name).absoluteDir();
+  for (const QString& named : parsed->files) {
+    if (!QFileInfo(folder, named).isFile()) {
+      qCInfo(lcMedia) << name << "names" << named << ", which is not there";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -41,16 +56,11 @@ void logToCategory(cdio_log_level_t level, const char* message) {
 struct DiscAccess::Handles {
   CdIo_t* cdio = nullptr;    // CD drives and BIN/CUE images
   iso9660_t* iso = nullptr;  // ".iso" images and DVD drives
+  std::optional<IsoFileSystem> fs;
   ~Handles() {
     if (cdio) cdio_destroy(cdio);
     if (iso) iso9660_close(iso);
   }
-};
-
-struct DiscAccess::RawEntry {
-  QString name;
-  bool isFolder = false;
-  DiscExtent extent;
 };
 
 DiscAccess::DiscAccess(std::unique_ptr<Handles> handles) : m_handles(std::move(handles)) {}
@@ -70,6 +80,7 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
     handles->iso = iso9660_open(path.constData());
   } else {
     const bool image = name.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
+    if (image && !usableCueSheet(name)) return nullptr;
     handles->cdio = cdio_open(path.constData(), image ? DRIVER_BINCUE : DRIVER_DEVICE);
     if (handles->cdio && !image) {
       // A DVD holds plain 2,048-byte sectors from its start: read it like an image file.
@@ -81,83 +92,57 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
       }
     }
   }
-  if (handles->cdio) {
-    iso9660_pvd_t pvd;
-    if (!iso9660_fs_read_pvd(handles->cdio, &pvd)) {
-      qCDebug(lcMedia) << "no ISO 9660 volume on" << name;
-      return nullptr;
-    }
-  } else if (!handles->iso) {
-    qCDebug(lcMedia) << "no readable disc at" << name;
+  if (!handles->cdio && !handles->iso) {
+    qCInfo(lcMedia) << "no readable disc at" << name;
     return nullptr;
   }
-  return std::unique_ptr<DiscAccess>(new DiscAccess(std::move(handles)));
+  std::unique_ptr<DiscAccess> access(new DiscAccess(std::move(handles)));
+  // The folders are parsed by the program itself from raw sectors: the libraries' own directory
+  // readers trust the lengths of the image.
+  const DiscAccess* self = access.get();
+  access->m_handles->fs = IsoFileSystem::Open(
+      [self](uint32_t lsn, uint32_t count, uint8_t* destination) {
+        return self->ReadSectors(lsn, count, false, destination);
+      },
+      name);
+  if (!access->m_handles->fs) return nullptr;
+  return access;
 }
 
-QString DiscAccess::VolumeLabel() const {
-  if (m_handles->cdio) {
-    iso9660_pvd_t pvd;
-    if (!iso9660_fs_read_pvd(m_handles->cdio, &pvd)) return {};
-    return trimmedLabel(iso9660_get_volume_id(&pvd));
-  }
-  char* label = nullptr;
-  if (!iso9660_ifs_get_volume_id(m_handles->iso, &label)) return {};
-  return trimmedLabel(label);
-}
-
-std::vector<DiscAccess::RawEntry> DiscAccess::readRaw(const QString& path) const {
-  std::vector<RawEntry> entries;
-  const QByteArray raw = path.toLatin1();
-  CdioList_t* list = m_handles->cdio ? iso9660_fs_readdir(m_handles->cdio, raw.constData())
-                                     : iso9660_ifs_readdir(m_handles->iso, raw.constData());
-  if (!list) return entries;
-  for (CdioListNode_t* node = _cdio_list_begin(list); node; node = _cdio_list_node_next(node)) {
-    auto* stat = static_cast<iso9660_stat_t*>(_cdio_list_node_data(node));
-    RawEntry entry;
-    entry.name = plainName(stat->filename);
-    if (entry.name == QLatin1String(".") || entry.name == QLatin1String("..")) continue;
-    entry.isFolder = stat->type == iso9660_stat_s::_STAT_DIR;
-    entry.extent.lsn = uint32_t(stat->lsn);
-    entry.extent.form2 =
-        m_handles->cdio && stat->b_xa && (uint16_from_be(stat->xa.attributes) & XA_ATTR_MODE2FORM2);
-    // The directory gives a Form 2 file's length in 2,048-byte units of its sectors.
-    entry.extent.sectors = (stat->size + DataSectorBytes - 1) / DataSectorBytes;
-    entries.push_back(entry);
-  }
-  iso9660_filelist_free(list);
-  return entries;
-}
-
-std::optional<QString> DiscAccess::folderPath(const QString& folder) const {
-  if (folder.isEmpty()) return QStringLiteral("/");
-  for (const RawEntry& entry : readRaw(QStringLiteral("/")))
-    if (entry.isFolder && entry.name.compare(folder, Qt::CaseInsensitive) == 0)
-      return QLatin1Char('/') + entry.name;
-  return std::nullopt;
-}
+QString DiscAccess::VolumeLabel() const { return m_handles->fs->Label(); }
 
 std::vector<DiscEntry> DiscAccess::ReadFolder(const QString& folder) const {
   std::vector<DiscEntry> entries;
-  const std::optional<QString> path = folderPath(folder);
-  if (!path) return entries;
-  for (const RawEntry& raw : readRaw(*path)) entries.push_back({raw.name, raw.isFolder});
+  const auto records = m_handles->fs->ReadFolder(folder);
+  if (!records) return entries;
+  for (const IsoRecord& record : *records) entries.push_back({record.name, record.isFolder});
   return entries;
 }
 
 std::optional<DiscExtent> DiscAccess::FindFile(const QString& folder, const QString& name) const {
-  const std::optional<QString> path = folderPath(folder);
-  if (!path) return std::nullopt;
-  for (const RawEntry& raw : readRaw(*path))
-    if (!raw.isFolder && raw.name.compare(name, Qt::CaseInsensitive) == 0) return raw.extent;
+  const auto records = m_handles->fs->ReadFolder(folder);
+  if (!records) return std::nullopt;
+  for (const IsoRecord& record : *records) {
+    if (record.isFolder || record.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+    DiscExtent extent;
+    extent.lsn = record.lsn;
+    // The directory gives a Form 2 file's length in 2,048-byte units of its sectors. Form 2
+    // sectors exist on CDs only.
+    extent.sectors = record.sectors();
+    extent.form2 = m_handles->cdio && record.form2;
+    return extent;
+  }
   return std::nullopt;
 }
 
 bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const {
   if (count == 0) return true;
   const auto failed = [lsn, count] {
-    qCDebug(lcMedia) << "sectors" << lsn << "to" << lsn + count - 1 << "do not read";
+    qCInfo(lcMedia) << count << "sectors from sector" << lsn << "do not read";
     return false;
   };
+  // The libraries count sectors in signed 32 bits; a damaged extent may lie past them.
+  if (uint64_t(lsn) + count > uint64_t(INT32_MAX)) return failed();
   if (m_handles->iso) {
     const long wanted = long(count) * long(DataSectorBytes);
     if (iso9660_iso_seek_read(m_handles->iso, destination, lsn, count) != wanted) return failed();

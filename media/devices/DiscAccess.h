@@ -1,6 +1,8 @@
 // Reading a video disc without mounting it: BIN/CUE images and CDs through libcdio (whose
 // sectors may be CD-ROM XA Mode 2 Form 2, which a mounted file system does not deliver whole),
 // ".iso" images and DVDs through libiso9660 (a DVD's block device reads like an image file).
+// Only sectors come from the libraries: the volume descriptor and the folders are parsed by
+// core/devices/Iso9660, which checks every length a damaged image may give.
 // One object holds one open handle; it is used from one thread at a time.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/devices/DiscDrive.h"
+#include "core/devices/Iso9660.h"
 
 // User data bytes of one sector.
 constexpr uint32_t DataSectorBytes = 2048;   // Mode 1, Mode 2 Form 1, DVD
@@ -47,9 +50,5 @@ class DiscAccess {
  private:
   struct Handles;
   explicit DiscAccess(std::unique_ptr<Handles> handles);
-  struct RawEntry;
-  std::vector<RawEntry> readRaw(const QString& path) const;
-  std::optional<QString> folderPath(const QString& folder) const;
-
   std::unique_ptr<Handles> m_handles;
 };

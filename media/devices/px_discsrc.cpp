@@ -9,15 +9,13 @@
 #include <mutex>
 #include <vector>
 
+#include "core/devices/TrackReader.h"
 #include "media/devices/DiscAccess.h"
 
 GST_DEBUG_CATEGORY_STATIC(discsrc_debug);
 #define GST_CAT_DEFAULT discsrc_debug
 
 namespace {
-
-// Sectors read at once: about 75 KB, one read per demuxer request of the usual 4 KB to 64 KB.
-constexpr uint32_t ChunkSectors = 32;
 
 struct TrackLocation {
   QString disc;
@@ -49,9 +47,7 @@ struct DiscSrcState {
   // Open between start and stop, used by the streaming thread only.
   std::unique_ptr<DiscAccess> access;
   DiscExtent extent;
-  std::vector<uint8_t> chunk;
-  int64_t chunkFirstSector = -1;
-  uint32_t chunkSectors = 0;
+  std::unique_ptr<TrackReader> reader;
 };
 
 }  // namespace
@@ -104,9 +100,13 @@ gboolean start(GstBaseSrc* src) {
     return FALSE;
   }
   s.extent = *extent;
-  s.chunk.assign(size_t(ChunkSectors) * sectorBytes(s.extent), 0);
-  s.chunkFirstSector = -1;
-  s.chunkSectors = 0;
+  DiscAccess* access = s.access.get();
+  const bool form2 = s.extent.form2;
+  s.reader = std::make_unique<TrackReader>(
+      s.extent.lsn, s.extent.sectors, sectorBytes(s.extent),
+      [access, form2](uint32_t lsn, uint32_t count, uint8_t* destination) {
+        return access->ReadSectors(lsn, count, form2, destination);
+      });
   GST_DEBUG_OBJECT(src, "track at sector %u, %u sectors, form 2: %d", s.extent.lsn,
                    s.extent.sectors, int(s.extent.form2));
   return TRUE;
@@ -114,9 +114,8 @@ gboolean start(GstBaseSrc* src) {
 
 gboolean stop(GstBaseSrc* src) {
   DiscSrcState& s = stateOf(src);
+  s.reader.reset();
   s.access.reset();
-  s.chunk.clear();
-  s.chunkFirstSector = -1;
   return TRUE;
 }
 
@@ -124,62 +123,30 @@ gboolean isSeekable(GstBaseSrc*) { return TRUE; }
 
 gboolean getSize(GstBaseSrc* src, guint64* size) {
   DiscSrcState& s = stateOf(src);
-  if (!s.access) return FALSE;
-  *size = s.extent.bytes();
+  if (!s.reader) return FALSE;
+  *size = s.reader->Size();
   return TRUE;
-}
-
-// Brings the chunk holding `sector` (relative to the track) into memory.
-bool loadChunk(DiscSrcState& s, uint32_t sector) {
-  if (s.chunkFirstSector >= 0 && sector >= uint32_t(s.chunkFirstSector) &&
-      sector < uint32_t(s.chunkFirstSector) + s.chunkSectors)
-    return true;
-  const uint32_t first = sector - sector % ChunkSectors;
-  const uint32_t count = std::min(ChunkSectors, s.extent.sectors - first);
-  if (!s.access->ReadSectors(s.extent.lsn + first, count, s.extent.form2, s.chunk.data())) {
-    s.chunkFirstSector = -1;
-    return false;
-  }
-  s.chunkFirstSector = first;
-  s.chunkSectors = count;
-  return true;
 }
 
 GstFlowReturn fill(GstBaseSrc* src, guint64 offset, guint length, GstBuffer* buffer) {
   DiscSrcState& s = stateOf(src);
-  const uint64_t total = s.extent.bytes();
-  if (offset >= total) return GST_FLOW_EOS;
-  const uint64_t wanted = std::min<uint64_t>(length, total - offset);
+  if (!s.reader) return GST_FLOW_ERROR;
+  if (offset >= s.reader->Size()) return GST_FLOW_EOS;
 
   GstMapInfo map;
   if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) return GST_FLOW_ERROR;
-  const uint32_t bytesPerSector = sectorBytes(s.extent);
-  uint64_t done = 0;
-  bool readable = true;
-  while (done < wanted) {
-    const uint64_t at = offset + done;
-    const auto sector = uint32_t(at / bytesPerSector);
-    if (!loadChunk(s, sector)) {
-      readable = false;
-      break;
-    }
-    const uint64_t chunkStart = uint64_t(s.chunkFirstSector) * bytesPerSector;
-    const uint64_t chunkEnd = chunkStart + uint64_t(s.chunkSectors) * bytesPerSector;
-    const uint64_t take = std::min<uint64_t>(wanted - done, chunkEnd - at);
-    std::memcpy(map.data + done, s.chunk.data() + (at - chunkStart), take);
-    done += take;
-  }
+  const TrackReader::Result read =
+      s.reader->Read(offset, std::min<uint64_t>(length, map.size), map.data);
   gst_buffer_unmap(buffer, &map);
-  if (!readable) {
+  if (!read.readable) {
     // An encrypted DVD's sectors, a scratched disc, an image cut short: nothing to wait for.
     GST_ELEMENT_ERROR(src, RESOURCE, READ, ("The disc could not be read."),
-                      ("sector %" G_GUINT64_FORMAT " of the track does not read",
-                       (offset + done) / bytesPerSector));
+                      ("sector %u of the track does not read", read.failedSector));
     return GST_FLOW_ERROR;
   }
-  gst_buffer_set_size(buffer, gsize(wanted));
+  gst_buffer_set_size(buffer, gsize(read.bytes));
   GST_BUFFER_OFFSET(buffer) = offset;
-  GST_BUFFER_OFFSET_END(buffer) = offset + wanted;
+  GST_BUFFER_OFFSET_END(buffer) = offset + read.bytes;
   return GST_FLOW_OK;
 }
 

@@ -12,11 +12,21 @@
 #                                 track's sectors do not
 #   discs/empty/                  no image at all
 #
+# Damaged images, made from the good ones for the readers' checks (the disc menu reads every image
+# as it opens, so none of them may crash or hang it):
+#   discs/damaged/noise.cue (+ .bin)     vcd.cue with pseudo-random bytes in its root folder's sector
+#   discs/damaged/hugeroot.cue (+ .bin)  vcd.cue whose root folder claims 0xFFFFF800 bytes
+#   discs/damaged/badnames.iso           dvd.iso whose VIDEO_TS folder, after "." and "..", is
+#                                        filled with 0x41: records whose names overrun them and
+#                                        the folder's end
+#   discs/damaged/nobin.cue              a CUE sheet naming a BIN file that is not there
+#   discs/damaged/garbage.cue            text that is no CUE sheet
+#
 # Usage: discs.sh <output folder>. Images that exist are kept.
 set -euo pipefail
 out=${1:?output folder}
 discs="$out/discs"
-mkdir -p "$discs"/{vcd,svcd,dvd,both,broken,empty}
+mkdir -p "$discs"/{vcd,svcd,dvd,both,broken,empty,damaged}
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
@@ -89,3 +99,52 @@ if [[ ! -e "$discs/broken/broken.iso" ]]; then
   head -c $((64 * 2048)) "$discs/dvd/dvd.iso" >"$work/broken.iso"
   mv -f "$work/broken.iso" "$discs/broken/broken.iso"
 fi
+
+# --- damaged images
+u32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }                        # file offset
+poke() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }  # file offset bytes
+raw=2352 user=24  # a VCD's BIN holds raw Mode 2 sectors; the user data start after 24 bytes
+pvd_bin=$((16 * raw + user))
+vcd_copy() {  # name: vcd.bin copied, and its CUE sheet naming the copy
+  cp "$discs/vcd/vcd.bin" "$work/$1.bin"
+  sed "s/vcd\.bin/$1.bin/" "$discs/vcd/vcd.cue" >"$work/$1.cue"
+}
+vcd_move() { mv -f "$work/$1.bin" "$discs/damaged/$1.bin" && mv -f "$work/$1.cue" "$discs/damaged/$1.cue"; }
+
+if [[ ! -e "$discs/damaged/noise.cue" ]]; then
+  vcd_copy noise
+  root=$(u32 "$work/noise.bin" $((pvd_bin + 158)))
+  seed=22 noise=""
+  for ((i = 0; i < 2048; i++)); do
+    seed=$(((seed * 1103515245 + 12345) % 2147483648))
+    noise+=$(printf '\\x%02x' $(((seed >> 16) & 255)))
+  done
+  poke "$work/noise.bin" $((root * raw + user)) "$noise"
+  vcd_move noise
+fi
+
+if [[ ! -e "$discs/damaged/hugeroot.cue" ]]; then
+  vcd_copy hugeroot
+  poke "$work/hugeroot.bin" $((pvd_bin + 166)) '\x00\xf8\xff\xff\xff\xff\xf8\x00'  # LE, then BE
+  vcd_move hugeroot
+fi
+
+if [[ ! -e "$discs/damaged/badnames.iso" ]]; then
+  head -c $((64 * 2048)) "$discs/dvd/dvd.iso" >"$work/badnames.iso"
+  root=$(u32 "$work/badnames.iso" $((16 * 2048 + 158)))
+  # The root's records: ".", "..", then VIDEO_TS; its extent is at 2 in that record.
+  at=$((root * 2048))
+  for _ in 1 2; do at=$((at + $(od -An -tu1 -j "$at" -N1 "$work/badnames.iso" | tr -d ' '))); done
+  folder=$(u32 "$work/badnames.iso" $((at + 2)))
+  at=$((folder * 2048))
+  for _ in 1 2; do at=$((at + $(od -An -tu1 -j "$at" -N1 "$work/badnames.iso" | tr -d ' '))); done
+  head -c $((folder * 2048 + 2048 - at)) /dev/zero | tr '\0' 'A' |
+    dd of="$work/badnames.iso" bs=1 seek="$at" conv=notrunc status=none
+  mv -f "$work/badnames.iso" "$discs/damaged/badnames.iso"
+fi
+
+[[ -e "$discs/damaged/nobin.cue" ]] ||
+  printf 'FILE "nobin.bin" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n' \
+    >"$discs/damaged/nobin.cue"
+[[ -e "$discs/damaged/garbage.cue" ]] ||
+  printf 'TRACK TRACK FILE "\r\nINDEX 99:99:99 FILE\r\n\x01\x02\xff' >"$discs/damaged/garbage.cue"

@@ -2,6 +2,7 @@
 // tracks played through the real pipeline by the disc track element: frame-exact like files.
 #include <gtest/gtest.h>
 
+#include "core/devices/DiscListing.h"
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
@@ -59,6 +60,47 @@ TEST(DiscAccessTest, ImagesReadWithTheirLabelsFoldersAndSectorKinds) {
   }
   EXPECT_EQ(DiscAccess::Open(TestMedia("frames25.avi")), nullptr) << "not a disc";
   EXPECT_EQ(DiscAccess::Open(image("missing.cue")), nullptr);
+}
+
+TEST(DiscAccessTest, DamagedImagesGiveNoFolderAndNoCrash) {
+  struct Case {
+    const char* image;
+    const char* label;  // null: the image does not open
+    QStringList root;   // the root's entries as read
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"damaged/noise.cue", "VCDTEST", {}, "MPEGAV"},
+      {"damaged/hugeroot.cue", "VCDTEST", {}, "MPEGAV"},
+      {"damaged/badnames.iso", "DVDTEST", {"VIDEO_TS"}, "VIDEO_TS"},
+      {"damaged/nobin.cue", nullptr, {}, ""},
+      {"damaged/garbage.cue", nullptr, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const auto disc = DiscAccess::Open(image(c.image));
+    if (!c.label) {
+      EXPECT_EQ(disc, nullptr);
+      continue;
+    }
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->VolumeLabel(), c.label);
+    QStringList root;
+    for (const DiscEntry& entry : disc->ReadFolder("")) root << entry.name;
+    EXPECT_EQ(root, c.root);
+    EXPECT_TRUE(disc->ReadFolder(c.folder).empty());
+    EXPECT_FALSE(disc->FindFile(c.folder, "AVSEQ01.DAT").has_value());
+  }
+}
+
+TEST(DiscAccessTest, ListingLeavesDamagedImagesOut) {
+  CdioDrives drives({image("damaged"), image("vcd")}, false);
+  EXPECT_EQ(drives.DriveNames().size(), 6);
+  DiscListing listing(drives);
+  ASSERT_TRUE(WaitUntil([&] { return listing.Done(); }, 30000));
+  const std::vector<ListedDisc> found = listing.Take();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].caption, image("vcd/vcd.cue") + "   VCDTEST   (S)VCD");
 }
 
 TEST(DiscAccessTest, DrivesListImagesOfTheFoldersInNameOrder) {

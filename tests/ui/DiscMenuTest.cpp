@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSpinBox>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 
 #include "core/sources/grabCD.h"
 #include "media/devices/CdioDrives.h"
@@ -56,6 +59,68 @@ TEST_F(DiscMenuTest, MenuListsEveryImageWithLabelAndKind) {
                                      discs("svcd/svcd.cue") + "   SVCDTEST   SVCD",
                                      discs("dvd/dvd.iso") + "   DVDTEST   DVD",
                                      discs("both/both.iso") + "   BOTHTEST   SVCD"}));
+}
+
+TEST_F(DiscMenuTest, DamagedImagesAreLeftOutAndTheOthersListed) {
+  // Random bytes in a VCD's root folder, a root folder of 0xFFFFF800 bytes, folder records
+  // overrunning their names, CUE sheets without BIN or that are none.
+  TGrabForm& w = makeDiscForm({discs("damaged"), discs("vcd"), discs("dvd")});
+  w.CDMenuPopup();
+  EXPECT_EQ(captions(), (QStringList{discs("vcd/vcd.cue") + "   VCDTEST   (S)VCD",
+                                     discs("dvd/dvd.iso") + "   DVDTEST   DVD"}));
+}
+
+// Drives whose first image answers only once released, as a drive spinning up.
+class SlowDrives : public DiscDrives {
+ public:
+  std::atomic<int> opened{0};
+  std::atomic<bool> reading{false};
+  void release() {
+    std::lock_guard guard(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  QStringList DriveNames() override { return {"slow.cue", "b.cue", "c.cue"}; }
+  std::unique_ptr<DiscVolume> Open(const QString&) override {
+    if (++opened == 1) {
+      RaiseFlag(reading);
+      std::unique_lock guard(m_lock);
+      m_changed.wait(guard, [this] { return m_released; });
+    }
+    return nullptr;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_released = false;
+};
+
+TEST_F(DiscMenuTest, TerminationSignalWhileListingEndsTheListingAndTheWindow) {
+  SlowDrives slow;
+  TGrabForm& w = makeForm();
+  w.SetDiscDrives(&slow);
+  Prefs.SaveOnQuit = false;
+  w.CloseOnTerminationSignals();
+  // Inside the menu's wait: the signal comes while the first image is read; the image answers
+  // once the window has gone.
+  QTimer watch;
+  watch.setInterval(0);
+  bool raised = false;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (slow.reading && !raised) {
+      raised = true;
+      std::raise(SIGTERM);
+    }
+    if (w.isTornDown()) slow.release();
+  });
+  watch.start();
+  w.CDMenuPopup();
+  EXPECT_TRUE(w.isTornDown()) << "the menu's wait ends with the window";
+  slow.release();
+  watch.stop();
+  form.reset();  // waits for the image being read
+  EXPECT_EQ(slow.opened, 1) << "no image read after the signal";
 }
 
 TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {

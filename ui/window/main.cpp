@@ -76,6 +76,7 @@ TGrabForm::TGrabForm(QWidget* parent) : QWidget(parent) {
 TGrabForm::~TGrabForm() {
   qApp->removeEventFilter(this);
   tearDown();
+  m_discListing.reset();  // uses the drives, which go with the members
   // The child widgets die after this body, and their last events (the timecode edit losing the
   // focus, a panel hiding) would still reach the hooks, watchers, timers and connections that
   // call back into this form, whose members are gone by then. Cut them all first.
@@ -235,6 +236,7 @@ void TGrabForm::closeEvent(QCloseEvent* event) {
 void TGrabForm::tearDown() {
   if (isTornDown()) return;
   m_alive.reset();
+  if (m_discListing) m_discListing->Cancel();
   WakeWaiters();  // waits tied to the window re-check and return
   Timer1->stop();
   CurrentPosition.reset();

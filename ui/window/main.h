@@ -13,6 +13,7 @@
 
 #include "core/devices/CrossBar.h"
 #include "core/devices/DiscDrive.h"
+#include "core/devices/DiscListing.h"
 #include "core/formats/Bitmap.h"
 #include "core/settings/IntervalloLogic.h"
 #include "core/settings/PrefsStore.h"
@@ -539,6 +540,8 @@ class TGrabForm : public QWidget {
   std::unique_ptr<DiscDrives> m_ownDiscDrives;
   DiscDrives* m_discDrives = nullptr;
   bool m_discLoading = false;
+  // The disc menu's listing while it runs; cancelled by tearDown, ended before the drives go.
+  std::unique_ptr<DiscListing> m_discListing;
   void runStartupChecks();  // main_load.cpp
   void registerDropTarget();
   void connectLoadControls();

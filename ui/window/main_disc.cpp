@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/devices/DiscLayout.h"
+#include "core/devices/DiscListing.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/grabCD.h"
@@ -20,12 +21,6 @@
 #include "ui/window/main.h"
 
 namespace {
-
-// What the menu shows of one drive holding a video disc.
-struct ListedDisc {
-  QString drive;
-  QString caption;
-};
 
 // Runs `work` on a thread of its own while the window goes on (a drive may take seconds to spin
 // up), and returns its result.
@@ -69,23 +64,16 @@ void TGrabForm::CDMenuPopup() {
   CDMenu->clear();
   m_discLoading = true;
   const std::weak_ptr<void> alive = aliveToken();
-  std::vector<ListedDisc> listed;
+  // Listed on a thread of its own; closing the window (or the program ending) cancels it.
+  m_discListing = std::make_unique<DiscListing>(discDrives());
   {
     OverrideCursor hourglass(Qt::WaitCursor);
-    DiscDrives& drives = discDrives();
-    listed = offUiThread([&drives] {
-      std::vector<ListedDisc> found;
-      for (const QString& drive : drives.DriveNames()) {
-        const std::unique_ptr<DiscVolume> disc = drives.Open(drive);
-        if (!disc) continue;  // no disc, or none that reads
-        const DiscKind kind = MenuDiscKind(*disc);
-        if (kind == DiscKind::None) continue;
-        found.push_back({drive, DiscMenuCaption(drive, disc->VolumeLabel(), kind)});
-      }
-      return found;
-    });
+    const DiscListing* listing = m_discListing.get();
+    WaitUntil([&] { return alive.expired() || listing->Done(); });
   }
-  if (alive.expired()) return;
+  if (alive.expired()) return;  // the window's end waits for the listing
+  const std::vector<ListedDisc> listed = m_discListing->Take();
+  m_discListing.reset();
   m_discLoading = false;
 
   for (const ListedDisc& disc : listed) {
