@@ -1,5 +1,7 @@
 // Memory over 2,000 load and grab cycles of one command list, in the real program off screen: a
 // pattern loop over 2,000 names of one clip (links to it), as a batch over a folder would run.
+// The clip has sound, and the run has a sound output (ALSA's null device), as on a desktop:
+// every load builds an audio sink.
 // The resident size is sampled against the number of pictures written so far; its growth per
 // cycle is fitted over the second half of the run, once the heap has settled (the first few
 // hundred cycles fill caches and pools). A leak keeps that slope well above zero, however long
@@ -83,6 +85,13 @@ int main(int argc, char** argv) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("XDG_CONFIG_HOME", work.filePath("config"));
+  // A sound output on any machine: ALSA's default device discards what it gets.
+  env.insert("HOME", work.path());
+  {
+    QFile alsa(work.filePath(".asoundrc"));
+    if (!alsa.open(QIODevice::WriteOnly)) return 2;
+    alsa.write("pcm.!default { type null }\n");
+  }
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::ForwardedChannels);
   // Small JPEG pictures, numbered, so that the files written count the cycles.
