@@ -87,7 +87,10 @@ void TGrabForm::FormActivate() {
   } catch (const std::exception& error) {
     // The rest of the list is skipped; a quit asked before still closes the window.
     LogCaughtException(lcUi, "command list");
-    if (!alive.expired() && dialogs())
+    // A box nobody can close would hold an unattended run (and its quit) for ever.
+    if (!alive.expired() && UnattendedRun())
+      reportUnattendedFailure(QString::fromLocal8Bit(error.what()));
+    else if (!alive.expired() && dialogs())
       dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }
   --m_listDepth;
