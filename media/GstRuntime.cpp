@@ -11,11 +11,25 @@
 #include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
 
+namespace {
+
+// The OpenAL sink of GStreamer 1.22 loses a copy of its caps at every caps query that carries a
+// filter: some 40 KB each time a video is loaded, for as long as the program runs. The automatic
+// audio output picks it wherever OpenAL finds a device and no ALSA or PulseAudio sink is
+// installed, so it is kept out of the automatic choice (it can still be named).
+void keepLeakingSinksOutOfAutomaticChoice() {
+  const auto openal = GstRef<GstElementFactory>::adopt(gst_element_factory_find("openalsink"));
+  if (openal) gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(openal.get()), GST_RANK_NONE);
+}
+
+}  // namespace
+
 void EnsureGstInitialised() {
   static std::once_flag once;
   std::call_once(once, [] {
     TraceMark("media framework starts");
     gst_init(nullptr, nullptr);
+    keepLeakingSinksOutOfAutomaticChoice();
     InstallFrameMemoryAllocator();
     RegisterSuperposerElement();
     RegisterDiscSourceElement();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <system_error>
 
 #include "core/formats/StaleTemporaries.h"
 
@@ -76,15 +78,20 @@ IniFile IniFile::load(const QString& path) {
   QFile file(path);
   if (!file.exists()) return {};
   IniFile ini;
-  if (QFileInfo(path).isDir() || file.size() > MaxIniBytes || !file.open(QIODevice::ReadOnly)) {
+  const auto unreadable = [&ini](const QString& reason) {
     ini.m_unreadable = true;
+    ini.m_unreadableReason = reason;
     return ini;
-  }
+  };
+  const auto systemWords = [](int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+  };
+  if (QFileInfo(path).isDir()) return unreadable(systemWords(EISDIR));
+  if (file.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
+  if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
   const QByteArray bytes = file.read(MaxIniBytes + 1);
-  if (file.error() != QFileDevice::NoError || bytes.size() > MaxIniBytes) {
-    ini.m_unreadable = true;
-    return ini;
-  }
+  if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
+  if (bytes.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
   return parse(bytes);
 }
 
@@ -181,18 +188,23 @@ QByteArray IniFile::toBytes() const {
   return bytes;
 }
 
-bool IniFile::save(const QString& path) const {
+bool IniFile::save(const QString& path, QString* why) const {
   const QFileInfo target(path);
   RemoveStaleTemporaries(target.absolutePath(), SettingsTemporaryPattern(target.fileName()));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  const auto failed = [&file, why] {
+    if (why) *why = file.errorString();
+    return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return failed();
   const QByteArray bytes = toBytes();
   // The device buffers small writes: flush here so that a failure (disk full, file size limit)
   // is seen before the rename, which would otherwise put a truncated file in place.
   if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (why) *why = file.errorString();
     file.cancelWriting();
     file.commit();  // discards the temporary file
     return false;
   }
-  return file.commit();
+  return file.commit() || failed();
 }

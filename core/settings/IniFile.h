@@ -20,6 +20,8 @@ class IniFile {
   static IniFile parse(const QByteArray& bytes);
 
   bool unreadable() const { return m_unreadable; }
+  // Why the file could not be read (the system's words), for an unreadable document.
+  const QString& unreadableReason() const { return m_unreadableReason; }
   bool hasSection(const QString& section) const;
   // The value of the first `key` of the first `section` (both matched without regard to case),
   // trimmed, one pair of enclosing quotes removed; nothing when the key is absent.
@@ -31,8 +33,9 @@ class IniFile {
 
   QByteArray toBytes() const;
   // Writes a temporary file beside `path`, syncs it and renames it over `path`: `path` holds
-  // either the old or the new document, never a part. False on any failure.
-  bool save(const QString& path) const;
+  // either the old or the new document, never a part. False on any failure, whose reason goes to
+  // `why` when given.
+  bool save(const QString& path, QString* why = nullptr) const;
 
  private:
   struct Found {
@@ -50,6 +53,7 @@ class IniFile {
   QByteArray m_bom;     // the byte-order mark the file began with, kept as it was
   bool m_crlf = false;  // the file's own line break, for the lines this program writes
   bool m_unreadable = false;
+  QString m_unreadableReason;
 };
 
 // Windows-1252 bytes to text (the five unassigned bytes map to the control characters of the

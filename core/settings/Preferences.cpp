@@ -140,12 +140,17 @@ void LoadPrefs(TPrefs& prefs, const PrefsLocations& where, QSize screenSize) {
   }
 }
 
-bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp& stamp) {
+bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp& stamp,
+               QString* why) {
+  const auto failed = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   const QString path = where.fileOf(prefs.PrefsStore);
-  if (path.isEmpty()) return false;
+  if (path.isEmpty()) return failed({});
   IniFile ini = IniFile::load(path);
   // Never replace a file whose other contents could not be read.
-  if (ini.unreadable()) return false;
+  if (ini.unreadable()) return failed(ini.unreadableReason());
 
   auto put = [&](QStringView key, const QString& value) {
     ini.setValue(PrefsSectionName, key.toString(), value);
@@ -171,8 +176,9 @@ bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp
         kf.field);
   }
 
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  return ini.save(path);
+  if (const QString reason = createFolderReason(QFileInfo(path).absolutePath()); !reason.isEmpty())
+    return failed(reason);
+  return ini.save(path, why);
 }
 
 void SelectPrefsStore(TPrefs& prefs, int index, const PrefsLocations& where) {

@@ -65,8 +65,11 @@ QString prefsVersionValue(const QString& versionText);
 void LoadPrefs(TPrefs& prefs, const PrefsLocations& where, QSize screenSize);
 // Writes the stamp and every field into the store prefs.PrefsStore names, keeping the other
 // sections and keys of that file. Nothing is written for StoreNone. A failure leaves the file
-// as it was. True when the store was written.
-bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp& stamp);
+// as it was. True when the store was written; otherwise `why`, when given, gets the reason
+// (the system's words, such as "Is a directory"; empty for StoreNone, where nothing was meant
+// to be written).
+bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp& stamp,
+               QString* why = nullptr);
 // index 0, 1, 2: the user file, the system ini, the program-folder ini. Deletes the ini files
 // that would win over the chosen store at the next start; writes nothing. Other indexes are
 // ignored.

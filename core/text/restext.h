@@ -83,6 +83,9 @@ inline const QString QuitPromptText = QStringLiteral(
     "Do you want to save the preferences of %s to find them again at next start?\r\n\r\n"
     "If you answer \"All\", then %s will save them automatically when quitting.");
 
+inline const QString PrefsNotSaved =
+    QStringLiteral("The preferences could not be saved to %s: %s.");
+
 // --- Folders
 inline const QString FolderNotCreated = QStringLiteral("The folder %s could not be created: %s.");
 
@@ -99,6 +102,17 @@ inline const QString PictureAlreadySaved = QStringLiteral("This picture has alre
 inline const QString OverwriteQuestion = QStringLiteral(
     "The file %s exists already .Do you want to overwrite it?\r\n\r\n"
     "Click on \"Yes to All\" if you do no more want to be prompted for confirmation.");
+
+// A grab of a command list that took nothing, and a save nobody can confirm.
+inline const QString NothingGrabbedNoVideo =
+    QStringLiteral("No picture was saved: no video is loaded.");
+inline const QString NothingGrabbedFailedLoad =
+    QStringLiteral("No picture was saved: %s could not be loaded.");
+inline const QString NothingGrabbedNoFrame =
+    QStringLiteral("No picture was saved: %s gave no frame.");
+inline const QString NotOverwritten = QStringLiteral(
+    "The file %s exists already and was not overwritten: confirmation is on and nobody can "
+    "answer (-C turns it off).");
 
 inline const QString ButtonYes = QStringLiteral("Yes");
 inline const QString ButtonNo = QStringLiteral("No");
@@ -324,6 +338,9 @@ inline const QString LoadErrorCannotOpen = QStringLiteral(
 inline const QString LoadErrorNotFound = QStringLiteral(
     "The filters (or codecs) needed to render %s have not been found on your computer. You should "
     "look for them on the Internet.");
+// A path that is no ordinary file this process may read never reaches the media framework.
+inline const QString LoadErrorNotAFile = QStringLiteral("%s is not a file.");
+inline const QString LoadErrorCannotRead = QStringLiteral("%s cannot be read: %s.");
 inline const QString OnlyOneFile = QStringLiteral("Only one file is activated.");
 inline const QString ImageClickHint =
     QStringLiteral("Click to return the video file to this position");

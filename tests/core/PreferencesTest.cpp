@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/settings/IniFile.h"
 #include "core/settings/PSFunctions.h"
@@ -375,6 +376,47 @@ TEST_F(PreferencesTest, SaveFailsQuietlyWhenTheStoreFolderCannotExist) {
   prefs.PrefsStore = StoreRegistry;
   EXPECT_FALSE(SavePrefs(prefs, where, stamp()));
   EXPECT_EQ(read(path("blocker")), "a file, not a folder");
+}
+
+TEST_F(PreferencesTest, FailedSaveSaysWhyInTheSystemsWords) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"store file is a folder", [&] { QDir().mkpath(where.userFile); }, "Is a directory"},
+      {"store folder under a plain file",
+       [&] {
+         write(path("blocker"), "a file");
+         where.userFile = path("blocker/Velmoran/Pictorel.conf");
+       },
+       "Not a directory"},
+      {"store file too large to be one",
+       [&] {
+         QFile f(where.userFile);
+         QDir().mkpath(QFileInfo(where.userFile).absolutePath());
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(f.resize(17 * 1024 * 1024));
+       },
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PrefsLocations kept = where;
+    c.arrange();
+    TPrefs prefs;
+    prefs.PrefsStore = StoreRegistry;
+    QString why = "untouched";
+    EXPECT_FALSE(SavePrefs(prefs, where, stamp(), &why));
+    EXPECT_EQ(why, c.why);
+    where = kept;
+    QDir(path("config")).removeRecursively();
+  }
+  // Nothing chosen yet: nothing was meant to be written, so there is no reason to give.
+  QString why = "untouched";
+  EXPECT_FALSE(SavePrefs(TPrefs(), where, stamp(), &why));
+  EXPECT_EQ(why, QString());
 }
 
 TEST_F(PreferencesTest, FileTooLargeToReadIsNeverReplaced) {

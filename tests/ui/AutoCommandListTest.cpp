@@ -99,7 +99,7 @@ TEST_F(AutoTest, CommandLineRunReportsFailedFilesWithoutWaitingAndGoesOn) {
   form->FormActivate();
   EXPECT_FALSE(waited);
   EXPECT_EQ(savedIndexes(), QList<int>({5, 5})) << "the good files before and after the bad one";
-  EXPECT_EQ(form->UnattendedFailures(), 1);
+  EXPECT_EQ(form->UnattendedFailures(), 2) << "the bad file's load and its grab";
   EXPECT_TRUE(form->Erreur_Frame1->isVisible()) << "the failure is shown all the same";
 
   // A list a person opened from the window keeps the panel's wait.
@@ -112,7 +112,7 @@ TEST_F(AutoTest, CommandLineRunReportsFailedFilesWithoutWaitingAndGoesOn) {
   });
   form->FormActivate();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(form->UnattendedFailures(), 1);
+  EXPECT_EQ(form->UnattendedFailures(), 2);
 }
 
 TEST_F(AutoTest, FolderThatCannotBeCreatedIsReportedAtTheFolderCommand) {

@@ -266,8 +266,7 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
 
   EXPECT_TRUE(checkedDuringWait);
   EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains(
-      "The filters (or codecs) needed to render the file /v/x.avi have not been found on your "
-      "computer. You should look for them on the Internet."));
+      "/v/x.avi cannot be read: No such file or directory."));
   EXPECT_FALSE(w.Erreur_Frame1->isVisible());
   EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
   EXPECT_EQ(w.EnCoursLab->text(), "Click on a button to load a video");

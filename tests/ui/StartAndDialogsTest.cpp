@@ -28,7 +28,8 @@ TEST_F(AutoTest, MissingFileNamedOnTheCommandLineIsReportedAsAFailedOpen) {
   // without a wait, and counted for the exit status.
   EXPECT_TRUE(form->Erreur_Frame1->isVisible());
   const QString message = form->errorPanel()->Memo2->toPlainText();
-  EXPECT_TRUE(message.contains("needed to render the file " + missing)) << message.toStdString();
+  EXPECT_TRUE(message.contains(missing + " cannot be read: No such file or directory."))
+      << message.toStdString();
   EXPECT_EQ(form->UnattendedFailures(), 1);
   EXPECT_EQ(typeid(*form->CurrentSource), typeid(TGrab));
 }

@@ -73,7 +73,9 @@ void TGrabForm::closeWithoutQuestions() {
   Dialogs* own = dialogs();
   NoOneToAsk noOne;
   SetServices(&noOne, shell());
+  m_closingWithoutQuestions = true;
   close();
+  m_closingWithoutQuestions = false;
   SetServices(own, shell());
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "core/desktop/Dialogs.h"
 #include "core/desktop/ShellServices.h"
 #include "core/settings/PSFunctions.h"
@@ -24,6 +27,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/ReadableFile.h"
 #include "core/sources/TimingTrace.h"
 #include "core/text/restext.h"
 #include "ui/UiLog.h"
@@ -32,6 +36,22 @@
 #include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
 #include "ui/window/main.h"
+
+namespace {
+
+// A pattern without wildcards names one entry. When that entry is there but is nothing the search
+// gives (a folder, a pipe, a device, a dangling or looping link), finding nothing would pass over
+// the user's mistake in silence.
+bool namesUnloadableEntry(const QString& pattern) {
+  const QString name = pattern.mid(pattern.lastIndexOf(u'/') + 1);
+  if (name.isEmpty() || name.contains(u'*') || name.contains(u'?') || pattern.contains(QChar(0)))
+    return false;
+  struct stat info;
+  if (::lstat(QFile::encodeName(pattern).constData(), &info) != 0) return false;
+  return !fileReadProblem(pattern).isEmpty();
+}
+
+}  // namespace
 
 struct TGrabForm::CommandListRun {
   TFileSearch search;      // the search of the last F, continued by "+"
@@ -67,7 +87,10 @@ void TGrabForm::FormActivate() {
   } catch (const std::exception& error) {
     // The rest of the list is skipped; a quit asked before still closes the window.
     LogCaughtException(lcUi, "command list");
-    if (!alive.expired() && dialogs())
+    // A box nobody can close would hold an unattended run (and its quit) for ever.
+    if (!alive.expired() && UnattendedRun())
+      reportUnattendedFailure(QString::fromLocal8Bit(error.what()));
+    else if (!alive.expired() && dialogs())
       dialogs()->ShowErrorBox(QString::fromLocal8Bit(error.what()));
   }
   --m_listDepth;
@@ -82,12 +105,29 @@ void TGrabForm::FormActivate() {
   }
 }
 
-void TGrabForm::reportUnattendedFailure(const QString& text) {
+void TGrabForm::reportUnattendedFailure(const QString& text, bool onPanel) {
   ++m_unattendedFailures;
-  ShowError(text, false);
+  if (onPanel) ShowError(text, false);
   std::fprintf(stderr, "%s: %s\n", qPrintable(restext::ProductName.toLower()),
                qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
   std::fflush(stderr);
+}
+
+void TGrabForm::reportNothingGrabbed() {
+  QString text;
+  if (!m_failedLoad.isEmpty())
+    text = restext::FillPercentS(restext::NothingGrabbedFailedLoad, {m_failedLoad});
+  else if (CurrentSource->Kind() == SourceKind::Empty)
+    text = restext::NothingGrabbedNoVideo;
+  else
+    text = restext::FillPercentS(restext::NothingGrabbedNoFrame, {CurrentSource->Description});
+  // The panel keeps the failed load's own message, which says why.
+  if (UnattendedRun())
+    reportUnattendedFailure(text, m_failedLoad.isEmpty());
+  else if (m_failedLoad.isEmpty())
+    ShowError(text, false);  // said where the user looks, without stopping the list
+  else
+    qCInfo(lcUi).noquote() << text;  // the user has just read why on the panel
 }
 
 void TGrabForm::OuvrirListeActionExecute() {
@@ -125,7 +165,10 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       run.searchIndex = index;
       run.searchStarted = true;
       const QString found = run.search.FindFirst(argument);
-      if (!found.isEmpty()) LoadVideoFile(found);
+      if (!found.isEmpty())
+        LoadVideoFile(found);
+      else if (namesUnloadableEntry(argument))
+        LoadVideoFile(argument);  // which says what is wrong with it
       break;
     }
     case u'+': {
@@ -140,7 +183,12 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
     }
     case u'G':
       TraceMark("grab starts");
-      SnapPicture();
+      // Without a picture of this source, saving would write the last picture taken (of
+      // another file) again under its old name.
+      if (!SnapPicture()) {
+        if (!isTornDown()) reportNothingGrabbed();
+        break;
+      }
       TraceMark("picture taken");
       if (!isTornDown()) SavePicture();
       TraceMark("picture saved");

@@ -194,6 +194,7 @@ void TGrabForm::ViderActionExecute() {
   ShowEmptySource();
   CurrentRoot = Prefs.Root;
   UpdateNextName();
+  m_failedLoad.clear();  // a load that fails sets it again once the window is empty
 }
 
 void TGrabForm::showEvent(QShowEvent* event) {

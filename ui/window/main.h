@@ -165,8 +165,9 @@ class TGrabForm : public QWidget {
   // Takes the frame into FrameBitmap, sizes the picture to the chosen aspect and the video
   // surface to match.
   void ApplyAspectRatio();
-  // Takes the current frame into the picture panel, named with the next file name.
-  void SnapPicture();
+  // Takes the current frame into the picture panel, named with the next file name. True when a
+  // picture of the current source was taken (false: no frame, nothing changed in the panel).
+  bool SnapPicture();
   // Writes the picture in the panel, asking first when its file exists and confirmation is on.
   void SavePicture();
   // Writes the picture in the format chosen now; a failed write is reported and changes nothing.
@@ -326,9 +327,10 @@ class TGrabForm : public QWidget {
   bool beginLoad(const QString& what);
   // Installs the new pair and renders it into the video window. True when the source is ready;
   // false when it failed (reported under `errorPrefix` + its description) or when the window
-  // closed, was emptied or got another source during the wait.
+  // closed, was emptied or got another source during the wait. A non-empty `refusal` is the
+  // failure itself: the source is reported with it and not rendered.
   bool renderNewSource(std::unique_ptr<TGrab> source, std::unique_ptr<TGrabPosition> position,
-                       const QString& errorPrefix);
+                       const QString& errorPrefix, const QString& refusal = {});
   // Shows the source's navigation bar and the toolbar, and sizes the video to the aspect.
   void showSourceBar(QFrame* bar);
   void OuvrirFichierActionExecute();
@@ -341,6 +343,8 @@ class TGrabForm : public QWidget {
   void ShowEmptySource();
   // Shows the failure on the error panel, waits until it is closed, then empties the window.
   void ReportLoadError(const QString& what, int code);
+  // The same with the message given: `what` names the source ("the file /v/x.avi").
+  void reportLoadFailure(const QString& what, const QString& message);
   static QString LoadErrorText(const QString& what, int code);
   void EnCoursLabClick();
   void scnLabClick();
@@ -468,7 +472,8 @@ class TGrabForm : public QWidget {
   // True while a command list given on the command line, or any list in hidden mode, runs:
   // nobody may be there, so failures are reported without waiting for an answer.
   bool UnattendedRun() const { return m_listDepth > 0 && (m_listFromCommandLine || m_hiddenMode); }
-  // Loads and saves that failed during unattended runs (the program's exit status says so).
+  // Loads, grabs and saves that failed during unattended runs, and settings that could not be
+  // saved when closing without questions (the program's exit status says so).
   int UnattendedFailures() const { return m_unattendedFailures; }
   // From now on SIGTERM and SIGINT close the window through its normal close path (without
   // questions, since nobody may be there to answer them) and end the program.
@@ -597,7 +602,13 @@ class TGrabForm : public QWidget {
   bool m_hiddenMode = false;
   bool m_listFromCommandLine = false;  // the pending (or running) list came from the command line
   int m_unattendedFailures = 0;
+  bool m_closingWithoutQuestions = false;  // nobody hears a failure of the closing's save
+  // The source whose load failed last ("the file /v/x.avi"), while the window stays empty for it.
+  QString m_failedLoad;
+  // A grab of a command list that took no picture: said, and nothing is saved.
+  void reportNothingGrabbed();
   QObject* m_signalWatch = nullptr;
-  // Shows `text` on the error panel without waiting, writes it to standard error and counts it.
-  void reportUnattendedFailure(const QString& text);
+  // Shows `text` on the error panel (unless `onPanel` is false) without waiting, writes it to
+  // standard error and counts it.
+  void reportUnattendedFailure(const QString& text, bool onPanel = true);
 };

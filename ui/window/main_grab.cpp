@@ -180,17 +180,17 @@ void TGrabForm::ApplyAspectRatio() {
   labTaille->move(videoLeft, videoTop - 12);
 }
 
-void TGrabForm::SnapPicture() {
-  if (isTornDown()) return;
+bool TGrabForm::SnapPicture() {
+  if (isTornDown()) return false;
   UpdateNextName();
   const uint64_t source = m_sourceSerial;
   ApplyAspectRatio();
-  if (isTornDown() || source != m_sourceSerial) return;  // see ApplyAspectRatio
+  if (isTornDown() || source != m_sourceSerial) return false;  // see ApplyAspectRatio
   if (Prefs.DeinterlacePictures) {
     Deinterlace(*FrameBitmap, *DeinterlacedBitmap);
     *FrameBitmap = *DeinterlacedBitmap;
   }
-  if (FrameBitmap->Height() <= 0 || FrameBitmap->Width() <= 0) return;
+  if (FrameBitmap->Height() <= 0 || FrameBitmap->Width() <= 0) return false;
 
   drawScaled(*FrameBitmap, *PictureBitmap, PictureWidth, PictureHeight);
   labImagetteTaille->setText(QStringLiteral("%1 x %2").arg(PictureWidth).arg(PictureHeight));
@@ -220,6 +220,7 @@ void TGrabForm::SnapPicture() {
     ImagePanelActionExecute();
 
   labImagetteTaille->move(Bevel1->x(), Image->y() - 12);
+  return SourceReady;
 }
 
 void TGrabForm::SavePicture() {
@@ -228,6 +229,11 @@ void TGrabForm::SavePicture() {
   if (PictureBitmap->IsEmpty() || PictureFileName.isEmpty()) return;
   if (!(QFileInfo::exists(PictureFileName) && Prefs.ConfirmOverwrite)) {
     WritePictureFile();
+    return;
+  }
+  if (UnattendedRun()) {
+    // Nobody can answer: confirmation on means the file is kept, and the run's status says so.
+    reportUnattendedFailure(restext::FillPercentS(restext::NotOverwritten, {PictureFileName}));
     return;
   }
   QString question = restext::OverwriteQuestion;

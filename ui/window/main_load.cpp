@@ -21,6 +21,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/ReadableFile.h"
 #include "core/sources/TimingTrace.h"
 #include "core/text/restext.h"
 #include "media/DSFunctions.h"
@@ -140,8 +141,8 @@ bool TGrabForm::beginLoad(const QString& what) {
 }
 
 bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
-                                std::unique_ptr<TGrabPosition> position,
-                                const QString& errorPrefix) {
+                                std::unique_ptr<TGrabPosition> position, const QString& errorPrefix,
+                                const QString& refusal) {
   TGrab* created = source.get();
   CurrentSource = std::move(source);
   CurrentPosition = std::move(position);
@@ -149,6 +150,11 @@ bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
   setHint(EnCoursLab, restext::EnCoursLabHint);
   showHint(DureeLab, true);
   showHint(EnCoursLab, true);
+  if (!refusal.isEmpty()) {
+    // Failed like a load, so that it is emptied the same way, and a grab after it takes nothing.
+    reportLoadFailure(errorPrefix + created->Description, refusal);
+    return false;
+  }
 
   const std::weak_ptr<void> alive = aliveToken();
   const uint8_t code = created->Render(VideoWindow1);
@@ -161,6 +167,7 @@ bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
   }
 
   SourceReady = true;
+  m_failedLoad.clear();
   // The new source stands paused, whatever the command said before.
   if (TogglePlayAction->text() != restext::CmdPlay) showPlayCommand(false);
   ResetPicturePanel();
@@ -182,7 +189,9 @@ void TGrabForm::LoadVideoFile(const QString& path) {
   TgrabFile* file = created.get();
   auto position = std::make_unique<TGrabFilePosition>(file, 0);
   file->SetGrabPosition(position.get());
-  if (!renderNewSource(std::move(created), std::move(position), restext::PrefixFile)) return;
+  if (!renderNewSource(std::move(created), std::move(position), restext::PrefixFile,
+                       fileReadProblem(path)))
+    return;
 
   scnLab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".scn"))).isFile());
   srtlab->setVisible(QFileInfo(changeFileExt(path, QStringLiteral(".srt"))).isFile());
@@ -292,15 +301,20 @@ QString TGrabForm::LoadErrorText(const QString& what, int code) {
 }
 
 void TGrabForm::ReportLoadError(const QString& what, int code) {
+  reportLoadFailure(what, LoadErrorText(what, code));
+}
+
+void TGrabForm::reportLoadFailure(const QString& what, const QString& message) {
   if (isTornDown()) return;
   const uint64_t serial = m_sourceSerial;
   if (UnattendedRun()) {
     // Nobody to press OK: the failed file is reported and emptied, and the list goes on.
-    if (serial == m_sourceSerial) ViderActionExecute();
-    reportUnattendedFailure(LoadErrorText(what, code));
+    ViderActionExecute();
+    m_failedLoad = what;
+    reportUnattendedFailure(message);
     return;
   }
-  ShowError(LoadErrorText(what, code), false);
+  ShowError(message, false);
   ErrorPanelClosed = false;
   {
     // The window waits for the user, not the other way round.
@@ -310,6 +324,7 @@ void TGrabForm::ReportLoadError(const QString& what, int code) {
   // A source loaded while the message was shown stays: only the failed one is emptied.
   if (serial != m_sourceSerial) return;
   ViderActionExecute();
+  m_failedLoad = what;
 }
 
 void TGrabForm::EnCoursLabClick() {

@@ -18,6 +18,7 @@
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/GrabFile.h"
+#include "core/text/restext.h"
 #include "ui/panels/optionsunit.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/window/main.h"
@@ -172,7 +173,17 @@ void TGrabForm::ControlsToPrefs() {
   if (auto* unit = findChild<QComboBox*>("cboxIntervallo"))
     if (unit->currentIndex() >= 0) Prefs.IntervalloUnit = unit->currentIndex();
 
-  SavePrefs(Prefs, prefsLocations(), currentSaveStamp(VersionText));
+  QString why;
+  if (SavePrefs(Prefs, prefsLocations(), currentSaveStamp(VersionText), &why) ||
+      Prefs.PrefsStore == StoreNone)
+    return;
+  const QString text = restext::FillPercentS(restext::PrefsNotSaved,
+                                             {prefsLocations().fileOf(Prefs.PrefsStore), why});
+  // A close without questions (a list's quit, a signal) has nobody to show a box to.
+  if (UnattendedRun() || m_closingWithoutQuestions)
+    reportUnattendedFailure(text);
+  else if (dialogs())
+    dialogs()->ShowErrorBox(text);
 }
 
 void TGrabForm::FormCloseQuery() {
