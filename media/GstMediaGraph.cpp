@@ -26,6 +26,9 @@ namespace {
 // limit is only a last resort against a decoder that never says anything: slow media (a network
 // share, a disc) may take long to show their streams.
 constexpr int DecodeDecisionLastResortMs = 120'000;
+// A load that shows no progress at all for this long has stalled; looked at this often.
+constexpr int LoadStallMs = 5'000;
+constexpr int LoadCheckMs = 1'000;
 // A Run() during a load that nobody follows with Pause() starts playing after this delay.
 constexpr int LoadRunPlayDelayMs = 200;
 
@@ -244,6 +247,7 @@ bool GstMediaGraph::RenderFile(const QString& path) {
   g_signal_connect(decoder, "unknown-type", G_CALLBACK(&GstMediaGraph::onUnknownType), this);
   g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&GstMediaGraph::onDeepElementAdded),
                    this);
+  g_signal_connect(decoder, "source-setup", G_CALLBACK(&GstMediaGraph::onSourceSetup), this);
   if (!addToPipeline(decoderRef)) return false;
   m_decoder = std::move(decoderRef);
 
@@ -257,17 +261,39 @@ bool GstMediaGraph::RenderFile(const QString& path) {
 
   const uint64_t generation = m_generation.load();
   const uint64_t abort = AbortCount.load();
-  const bool decided = WaitUntil(
-      [&] {
-        return m_generation.load() != generation || AbortCount.load() != abort || m_renderFailed ||
-               m_renderEnded || m_streamsDecided.load();
-      },
-      DecodeDecisionLastResortMs);
+  const auto over = [&] {
+    return m_generation.load() != generation || AbortCount.load() != abort || m_renderFailed ||
+           m_renderEnded || m_streamsDecided.load();
+  };
+  // Media still being read (a slow share, a disc spinning up) may take long to show its
+  // streams; a load that does nothing at all (no data read, no element, no stream, no message)
+  // for a few seconds will not go on, whatever it waits for (a demuxer's error that its bin
+  // never passed on, after a header cut short).
+  bool decided = false;
+  bool stalled = false;
+  uint64_t progressSeen = m_loadProgress.load();
+  int stillMs = 0;  // how long nothing has moved
+  for (int waitedMs = 0; !decided && waitedMs < DecodeDecisionLastResortMs;
+       waitedMs += LoadCheckMs) {
+    decided = WaitUntil(over, LoadCheckMs);
+    const uint64_t progress = m_loadProgress.load();
+    stillMs = progress == progressSeen ? stillMs + LoadCheckMs : 0;
+    progressSeen = progress;
+    if (!decided && stillMs >= LoadStallMs) {
+      stalled = true;
+      break;
+    }
+  }
   TraceMark("decode decision");
   // A nested Clear (another load started inside the wait) ends this one.
   if (m_generation.load() != generation) return false;
   m_rendering = false;
-  if (!decided)
+  if (stalled)
+    qWarning(
+        "%s: the decoder made no progress (no data read, no new stream, no state change) "
+        "for %d s and exposed no decision on its streams; giving up",
+        qUtf8Printable(path), LoadStallMs / 1000);
+  else if (!decided)
     qWarning(
         "%s: the decoder exposed no decision on its streams (no-more-pads, an error or the "
         "end) within %d s; giving up",
@@ -447,6 +473,7 @@ void GstMediaGraph::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
 }
 
 void GstMediaGraph::AddStream(GstPad* pad) {
+  ++m_loadProgress;
   const auto caps = padCaps(pad);
   const QString name = capsName(caps.get());
   const StreamKind kind = name == "video/x-raw"   ? StreamKind::Video
@@ -504,8 +531,22 @@ GstPadProbeReturn GstMediaGraph::onFirstVideoBuffer(GstPad* pad, GstPadProbeInfo
   return GST_PAD_PROBE_REMOVE;
 }
 
+void GstMediaGraph::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
+  // Every buffer the source hands out, pushed or pulled, is progress of a load.
+  auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
+  if (!pad) return;
+  gst_pad_add_probe(
+      pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo*, gpointer self) {
+        ++static_cast<GstMediaGraph*>(self)->m_loadProgress;
+        return GST_PAD_PROBE_OK;
+      },
+      data, nullptr);
+}
+
 void GstMediaGraph::onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
   auto* self = static_cast<GstMediaGraph*>(data);
+  ++self->m_loadProgress;
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory) return;
   const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
@@ -634,6 +675,7 @@ VideoWindow* GstMediaGraph::AttachedVideoWindow() const {
 
 GstBusSyncReply GstMediaGraph::onBusSync(GstBus*, GstMessage* message, gpointer data) {
   auto* self = static_cast<GstMediaGraph*>(data);
+  ++self->m_loadProgress;
   // Nothing is left on the bus: a sync handler that drops a message owns it.
   const auto owned = GstRef<GstMessage>::adopt(message);
   switch (GST_MESSAGE_TYPE(message)) {
@@ -670,6 +712,7 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
     case GST_MESSAGE_EOS:
       if (m_rendering) {
         m_renderEnded = true;  // RenderFile decides on what was exposed
+        WakeWaiters();
         break;
       }
       if (OnComplete) OnComplete();
@@ -687,6 +730,7 @@ void GstMediaGraph::handleMessage(uint64_t generation, GstMessage* message) {
         break;
       if (m_rendering) {
         m_renderFailed = true;  // RenderFile reports it through its result
+        WakeWaiters();
         break;
       }
       cancelSeekCheck();

@@ -124,6 +124,7 @@ class GstMediaGraph : public MediaGraph {
   // The timestamps of the first frames, as the demuxer gives them, tell the rate when the caps
   // do not (or lie).
   static void onDeepElementAdded(GstBin* bin, GstBin* subBin, GstElement* element, gpointer self);
+  static void onSourceSetup(GstElement* decoder, GstElement* source, gpointer self);
   static void onDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self);
   static GstPadProbeReturn onDemuxedVideoBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
@@ -225,6 +226,9 @@ class GstMediaGraph : public MediaGraph {
   bool m_loadPhase = false;        // from RenderFile until the first Pause / Stop
   bool m_loadRun = false;          // Run() asked during the load phase: prerolled, not yet playing
   bool m_renderEnded = false;      // the stream ended while RenderFile waited for the decision
+  // Counts what a load does (data read, elements and streams added, messages): a load whose
+  // count stands still has stalled.
+  std::atomic<uint64_t> m_loadProgress{0};
   int m_stepping = 0;              // StepForward calls waiting for their frame
   uint64_t m_stepFrameSerial = 0;  // the held-frame serial the last step sent brings
   // LearnTrueEnd runs the end of the stream: frames are neither shown nor flagged, and the end

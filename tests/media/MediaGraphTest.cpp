@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "core/graph/VideoWindow.h"
@@ -315,3 +318,25 @@ TEST_F(MediaGraphTest, VideoWindowShowsTheHeldFrameUntilDetached) {
 }
 
 }  // namespace
+
+// A file whose header is cut short, loaded right after a good one: its demuxer's error sometimes
+// never reaches the pipeline, and nothing else happens. The load must give up once nothing moves
+// any more, not after the last-resort wait for slow media (two minutes).
+TEST_F(MediaGraphTest, LoadThatStallsFailsOnceNothingMoves) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile good(media("frames25.avi"));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  QFile cut(folder.filePath("header_cut.avi"));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(good.read(512));
+  cut.close();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(load(dm, media("frames25.avi")), RenderOk);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(fg.RenderFile(cut.fileName()));
+    EXPECT_LT(timer.elapsed(), 30'000) << "waited for the last resort";
+  }
+}
