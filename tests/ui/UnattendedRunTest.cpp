@@ -57,7 +57,7 @@ TEST_F(UnattendedRunTest, GrabAfterAFailedLoadSavesNothingAndAsksNothing) {
     const std::string err = runCommandLine(
         {"/S=" + pictures, confirm, "/F=" + path("in/*.avi"), "/P=0:00:01:00", "/G", "/+"});
     // No second picture of a.avi over its own, no number skipped.
-    EXPECT_EQ(savedNames(), QStringList({"a_0000.bmp", "c_0001.bmp"}));
+    EXPECT_EQ(savedNames().join(", ").toStdString(), "a_0000.bmp, c_0001.bmp");
     EXPECT_EQ(savedIndexes(), QList<int>({25, 25}));
     EXPECT_FALSE(askedAnything());
     EXPECT_THAT(err, HasSubstr(("No picture was saved: the file " + path("in/b.avi") +
