@@ -79,6 +79,8 @@ void onSourcePad(GstElement*, GstPad* pad, gpointer data) {
 
 GstBusSyncReply onBus(GstBus*, GstMessage* message, gpointer data) {
   auto* scan = static_cast<Scan*>(data);
+  // Nothing is left on the bus: a sync handler that drops a message owns it.
+  const auto owned = GstRef<GstMessage>::adopt(message);
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
       GErrorPtr error;
