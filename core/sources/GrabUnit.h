@@ -36,7 +36,9 @@ struct TTimecode {
 // File positions round 20 microseconds up so that a time just short of a frame start shows that
 // frame.
 constexpr int64_t FileTimecodeOffset = 200;
-constexpr int64_t DiscTimecodeOffset = 0;
+// Disc positions add one unit: a frame's start is rounded down to whole units, and must still read
+// as that frame at 29.97 fps.
+constexpr int64_t DiscTimecodeOffset = 1;
 
 TTimecode TimeToTimecode(int64_t time, int64_t frameDuration, int64_t offset);
 int64_t TimecodeToTime(const TTimecode& code, int64_t frameDuration);

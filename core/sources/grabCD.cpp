@@ -70,6 +70,7 @@ uint8_t TgrabCD::Render(VideoWindow* window) {
   if (alive.expired()) return RenderUnexpectedFailure;
   Duration = m_player->Duration;
   FrameDuration = m_player->FrameDuration;
+  Rate = m_player->Rate;
   return code;
 }
 
@@ -97,14 +98,16 @@ bool TgrabCD::ReculeTrack() { return changeTrack(Track - 1); }
 void TgrabCD::SetPosition(TGrabPosition& position, bool wait) {
   auto* p = dynamic_cast<TGrabCDPosition*>(&position);
   if (!p || Tracks.isEmpty()) return;
+  // The target is taken before any wait: `position` may be the window's own, which its refresh
+  // rewrites while the new track renders.
+  const int64_t time = p->Time;
   const int state = GetState();
   // Above the last track means the last; below the first, the first.
-  int32_t wanted = std::min<int32_t>(p->Track, int32_t(Tracks.size()));
-  wanted = std::max<int32_t>(wanted, 1);
+  const int32_t wanted = std::clamp<int32_t>(p->Track, 1, int32_t(Tracks.size()));
   const std::weak_ptr<int> alive = m_alive;
   if (wanted != Track && !renderTrack(wanted)) return;
   if (!m_player) return;
-  TGrabFilePosition target(m_player.get(), p->Time);
+  TGrabFilePosition target(m_player.get(), time);
   m_player->SetPosition(target, wait);
   if (alive.expired()) return;
   if (state == 3) Play();
@@ -163,12 +166,10 @@ void TgrabCD::Pause() {
 
 // --- Position ------------------------------------------------------------------------------------
 
-int64_t TGrabCDPosition::frameDuration() const {
-  return Grab ? Grab->FrameDuration : DefaultFrameDuration;
-}
+FrameRate TGrabCDPosition::rate() const { return Grab ? Grab->Rate : FrameRate{}; }
 
 QString TGrabCDPosition::GetText() const {
-  const TTimecode code = TimeToTimecode(Time, frameDuration(), DiscTimecodeOffset);
+  const TTimecode code = TimeToTimecode(Time, rate(), DiscTimecodeOffset);
   return QString::asprintf("%d:%.2d:%.2d:%.2d (%s %.2d)", int(code.Hours), int(code.Minutes),
                            int(code.Seconds), int(code.Frames),
                            restext::TrackWord.toUtf8().constData(), int(Track));
@@ -179,7 +180,7 @@ void TGrabCDPosition::SetText(const QString& text) {
   // off the frames and read on its own.
   const qsizetype paren = text.indexOf(QLatin1Char('('));
   const QString timecode = paren < 0 ? text : text.left(paren);
-  Time = TimecodeToTime(ParseTimecodeText(timecode), frameDuration());
+  Time = TimecodeToTime(ParseTimecodeText(timecode), rate());
   if (paren < 0) return;  // no track given: the track stays as it is
   QString track = text.mid(paren + 1).trimmed();
   if (track.startsWith(restext::TrackWord, Qt::CaseInsensitive))

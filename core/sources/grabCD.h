@@ -87,5 +87,6 @@ class TGrabCDPosition : public TGrabPosition {
   int64_t Time = 0;
 
  private:
-  int64_t frameDuration() const;
+  // The track's exact rate, as the file source counts its frames.
+  FrameRate rate() const;
 };

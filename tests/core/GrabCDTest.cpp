@@ -86,6 +86,23 @@ TEST(GrabCDTest, TypedTextReadsTimeAndTrack) {
   }
 }
 
+TEST(GrabCDTest, NtscTrackTimecodesNameTheFrameTheyCount) {
+  FakeGraphModule dm;
+  dm.graph.duration = 60 * Second;
+  dm.graph.rate = {30000, 1001};
+  TgrabCD source("/dev/sr0", threeTrackVcd(), 0, dm);
+  ASSERT_EQ(source.Render(nullptr), RenderOk);
+  TGrabCDPosition p;
+  p.Grab = &source;
+  for (const char* text : {"0:00:01:13 (Track 01)", "0:00:01:29 (Track 02)", "0:00:59:00 (Track 03)"}) {
+    SCOPED_TRACE(text);
+    p.SetText(text);
+    EXPECT_EQ(p.GetText(), text) << "the time typed reads back as the frame typed";
+  }
+  p.SetText("0:00:01:13 (Track 01)");
+  EXPECT_EQ(FrameAtTime(p.Time, source.Rate, FileTimecodeOffset), 43);
+}
+
 TEST(GrabCDTest, SetPositionChangesTrackOnlyWhenAskedAndClampsTheNumber) {
   LoadedDisc d;
   EXPECT_EQ(d.playing(), "AVSEQ01.DAT");

@@ -192,6 +192,31 @@ TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
   EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:20 (Track 03)");
 }
 
+TEST_F(DiscMenuTest, MovesToAnotherTrackLandOnTheirFrameWithTheRefreshRunning) {
+  // The refresh runs after a slider move or while playing; it rewrites the window's position
+  // inside every wait, the new track's render included.
+  TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
+  w.CDMenuPopup();
+  clickDisc(discs("vcd"));
+  ASSERT_TRUE(waitForDiscFrame(0));
+  w.Timer1->start();
+  typeTimecode("0:00:01:07 (Track 02)");
+  EXPECT_TRUE(waitForDiscFrame(32));
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:07 (Track 02)");
+  typeTimecode("0:00:01:00 (Track 01)");
+  EXPECT_TRUE(waitForDiscFrame(25));
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:00 (Track 01)");
+
+  w.SnapPicture();
+  w.AvanceTrackActionExecute();
+  ASSERT_TRUE(waitForDiscFrame(0));
+  ASSERT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)");
+  w.ImageClick();
+  EXPECT_EQ(heldFrameIndex(), 25);
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:00 (Track 01)");
+  EXPECT_TRUE(w.Timer1->isActive());
+}
+
 TEST_F(DiscMenuTest, UnreadableTrackIsReportedAsTheDiskAndEmptiesTheWindow) {
   TGrabForm& w = makeDiscForm({discs("broken")});
   bool reported = false;
