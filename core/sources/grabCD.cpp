@@ -11,6 +11,7 @@ TgrabCD::TgrabCD(const QString& drive, std::unique_ptr<DiscVolume> disc, int /*v
                  GraphModule& dm)
     : m_dm(dm), m_disc(std::move(disc)) {
   Volume = 0;
+  Drive = drive;
   const QString label = m_disc ? m_disc->VolumeLabel() : QString();
   DiscTracks found;
   if (m_disc) found = FindDiscTracks(*m_disc);

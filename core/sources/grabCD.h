@@ -43,6 +43,7 @@ class TgrabCD : public TGrab {
   bool ReculeTrack() override;
 
   int32_t Track = 0;  // 1-based; 0 when the disc has no track
+  QString Drive;      // the device or image path the disc was read from
   int64_t Duration = 0;
   QString TrackPath;    // TrackFolder + the track's file name
   QString TrackFolder;  // the folder of the tracks on the disc, with a trailing "/"

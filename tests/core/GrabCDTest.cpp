@@ -94,7 +94,8 @@ TEST(GrabCDTest, NtscTrackTimecodesNameTheFrameTheyCount) {
   ASSERT_EQ(source.Render(nullptr), RenderOk);
   TGrabCDPosition p;
   p.Grab = &source;
-  for (const char* text : {"0:00:01:13 (Track 01)", "0:00:01:29 (Track 02)", "0:00:59:00 (Track 03)"}) {
+  for (const char* text :
+       {"0:00:01:13 (Track 01)", "0:00:01:29 (Track 02)", "0:00:59:00 (Track 03)"}) {
     SCOPED_TRACE(text);
     p.SetText(text);
     EXPECT_EQ(p.GetText(), text) << "the time typed reads back as the frame typed";

@@ -174,6 +174,25 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
 }
 
+TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
+  const QString folder = path(
+      "Disc images copied from the old laptop/Holidays 2019 and 2020/"
+      "Summer in the mountains with the whole family");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* file : {"vcd.cue", "vcd.bin"})
+    ASSERT_TRUE(QFile::link(discs("vcd/") + file, folder + "/" + file));
+  TGrabForm& w = makeDiscForm({folder});
+  w.CDMenuPopup();  // the one image loads at once
+  ASSERT_TRUE(WaitUntil([&] { return w.CurrentSource->Kind() == SourceKind::Disc; }, 15000));
+  const QString whole = "(S)VCD " + folder + "/vcd.cue: VCDTEST - (2 tracks)";
+  EXPECT_EQ(w.EnCoursLab->text(), whole);
+  const QString shown = w.EnCoursLab->shownText();
+  EXPECT_TRUE(shown.startsWith("(S)VCD /")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("vcd.cue: VCDTEST - (2 tracks)")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(w.EnCoursLab->fontMetrics().horizontalAdvance(shown), w.EnCoursLab->width());
+}
+
 TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
   TGrabForm& w = makeDiscForm({discs("vcd"), discs("dvd")});
   w.CDMenuPopup();

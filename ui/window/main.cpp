@@ -141,7 +141,8 @@ void TGrabForm::ApplyEnglishTexts() {
   sd = {restext::SaveDefaultExt, restext::SaveFileName, restext::SaveFilter, restext::SaveTitle};
 
   setFont(QFont(restext::FontSansSerif, 8));
-  for (QWidget* label : {EnCoursLab, DureeLab, DestLab, intervallolab})
+  for (QWidget* label :
+       std::initializer_list<QWidget*>{EnCoursLab, DureeLab, DestLab, intervallolab})
     setFamily(label, restext::FontSansSerif);
   for (QWidget* label : {labsnapname, scnLab, srtlab}) setFamily(label, restext::FontArial);
   QFont indicator(restext::FontArial, 8);

@@ -20,6 +20,7 @@
 #include "core/settings/params.h"
 #include "core/sources/GrabUnit.h"
 #include "ui/commands/actions.h"
+#include "ui/widgets/ElidedLabel.h"
 
 class QCheckBox;
 class QFrame;
@@ -125,7 +126,7 @@ class TGrabForm : public QWidget {
   QToolBar* ToolBar1 = nullptr;
 
   QFrame* Panel1 = nullptr;  // info bar
-  QLabel* EnCoursLab = nullptr;
+  ElidedLabel* EnCoursLab = nullptr;  // the source's description, shortened in the middle
   QLabel* DureeLab = nullptr;
 
   QFrame* Panel3 = nullptr;  // video panel
@@ -341,6 +342,7 @@ class TGrabForm : public QWidget {
   void AppEvents1Activate();
   void ResetPicturePanel();
   void ShowEmptySource();
+  void showSourceDescription();
   // Shows the failure on the error panel, waits until it is closed, then empties the window.
   void ReportLoadError(const QString& what, int code);
   // The same with the message given: `what` names the source ("the file /v/x.avi").

@@ -70,7 +70,10 @@ void TGrabForm::buildLayout() {
 
   // --- Info bar
   Panel1 = makePanel(this, "Panel1", QRect(0, InfoBarTop, ClientWidth, BarHeight));
-  EnCoursLab = makeLabel(Panel1, "EnCoursLab", QRect(16, 9, 420, 16));
+  EnCoursLab = new ElidedLabel(Panel1);
+  EnCoursLab->setObjectName("EnCoursLab");
+  EnCoursLab->setGeometry(16, 9, 420, 16);
+  EnCoursLab->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setTextColour(EnCoursLab, Maroon);
   EnCoursLab->setCursor(Qt::PointingHandCursor);
   DureeLab = makeLabel(Panel1, "DureeLab", QRect(632 - 180, 9, 180, 16),

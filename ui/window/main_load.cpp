@@ -23,6 +23,7 @@
 #include "core/sources/ProgramFlags.h"
 #include "core/sources/ReadableFile.h"
 #include "core/sources/TimingTrace.h"
+#include "core/sources/grabCD.h"
 #include "core/text/restext.h"
 #include "media/DSFunctions.h"
 #include "ui/UiLog.h"
@@ -271,9 +272,23 @@ void TGrabForm::ResetPicturePanel() {
   CurrentSource->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
   CurrentSource->GetDuration(*CurrentPosition);
   DureeLab->setText(CurrentPosition->GetText());
-  EnCoursLab->setText(CurrentSource->Description);
+  showSourceDescription();
   m_editingTimecode = false;  // a timecode being typed was meant for the source that went
   Timer1Timer();
+}
+
+void TGrabForm::showSourceDescription() {
+  const QString& text = CurrentSource->Description;
+  // A long path is shortened in its middle; a disc's kind, label and track count stay whole.
+  qsizetype from = 0;
+  qsizetype length = text.size();
+  if (const auto* disc = dynamic_cast<const TgrabCD*>(CurrentSource.get())) {
+    if (const qsizetype at = text.indexOf(disc->Drive); at >= 0 && !disc->Drive.isEmpty()) {
+      from = at;
+      length = disc->Drive.size();
+    }
+  }
+  EnCoursLab->setText(text, from, length);
 }
 
 void TGrabForm::ShowEmptySource() {
@@ -285,7 +300,7 @@ void TGrabForm::ShowEmptySource() {
   if (SettingsBtn) SettingsBtn->setEnabled(false);
   CurrentSource->GetDuration(*CurrentPosition);
   DureeLab->setText(CurrentPosition->GetText());
-  EnCoursLab->setText(CurrentSource->Description);
+  showSourceDescription();
   Timer1Timer();
 }
 
