@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstring>
 
 #include "core/devices/CueSheet.h"
@@ -22,40 +23,84 @@ void logToCategory(cdio_log_level_t level, const char* message) {
 // A CUE sheet of more than this is not one.
 constexpr qint64 MaxCueSheetBytes = 64 * 1024;
 
-// Whether the CUE sheet `name` may go to libcdio: small, well formed (core/devices/CueSheet) and
-// naming files that are there.
-bool usableCueSheet(const QString& name) {
+// The file a sheet's FILE line names, in the sheet's folder: by its exact name, else by the name
+// without regard to case (sheets written on Windows name "DISC.BIN" what a copy calls disc.bin).
+QString findNamedFile(const QDir& folder, const QString& named) {
+  if (QFileInfo(folder, named).isFile()) return folder.absoluteFilePath(named);
+  // A sheet names a file beside it; a path in the name is looked for as it is written.
+  if (named.contains(QLatin1Char('/'))) return QString();
+  const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
+  for (const QString& entry : entries)
+    if (entry.compare(named, Qt::CaseInsensitive) == 0) return folder.absoluteFilePath(entry);
+  return QString();
+}
+
+// The BIN file of the CUE sheet `name`, when the sheet may go to libcdio: small, well formed
+// (core/devices/CueSheet) and naming files that are there. Empty otherwise.
+QString cueSheetImage(const QString& name) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) {
     qCInfo(lcMedia) << name << "does not open:" << file.errorString();
-    return false;
+    return QString();
   }
   const QByteArray sheet = file.read(MaxCueSheetBytes + 1);
   if (sheet.size() > MaxCueSheetBytes) {
     qCInfo(lcMedia) << name << "is too large for a CUE sheet";
-    return false;
+    return QString();
   }
   QString error;
   const std::optional<CueSheet> parsed = ParseCueSheet(sheet, error);
   if (!parsed) {
     qCInfo(lcMedia) << name << "is no CUE sheet that reads:" << error;
-    return false;
+    return QString();
   }
   const QDir folder = QFileInfo(name).absoluteDir();
+  QString image;
   for (const QString& named : parsed->files) {
-    if (!QFileInfo(folder, named).isFile()) {
+    const QString found = findNamedFile(folder, named);
+    if (found.isEmpty()) {
       qCInfo(lcMedia) << name << "names" << named << ", which is not there";
-      return false;
+      return QString();
     }
+    if (image.isEmpty()) image = found;
   }
-  return true;
+  return image;
+}
+
+// libcdio reads the BIN named like the sheet ("x.cue" -> "x.bin"), whatever the sheet says. When
+// the sheet's own file is named otherwise, libcdio is given a folder of its own where a sheet and
+// a BIN by those names lead to the real ones.
+struct CueForLibrary {
+  QString sheet;                        // what libcdio opens
+  std::unique_ptr<QTemporaryDir> pair;  // holds the two links while the image is open
+};
+std::optional<CueForLibrary> cueForLibrary(const QString& sheet, const QString& image) {
+  const QFileInfo sheetInfo(sheet);
+  const QString expected = sheetInfo.absolutePath() + QLatin1Char('/') +
+                           sheetInfo.completeBaseName() + QLatin1String(".bin");
+  if (sheetInfo.suffix() == QLatin1String("cue") && QFileInfo(expected).isFile() &&
+      QFileInfo(expected).canonicalFilePath() == QFileInfo(image).canonicalFilePath())
+    return CueForLibrary{sheet, nullptr};
+  auto pair =
+      std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pictorel-cue-XXXXXX"));
+  const QString linkedSheet = pair->filePath(QStringLiteral("image.cue"));
+  if (!pair->isValid() || !QFile::link(sheetInfo.absoluteFilePath(), linkedSheet) ||
+      !QFile::link(QFileInfo(image).absoluteFilePath(),
+                   pair->filePath(QStringLiteral("image.bin")))) {
+    qCWarning(lcMedia) << "no folder for the CUE sheet" << sheet << "and its image" << image << ":"
+                       << pair->errorString();
+    return std::nullopt;
+  }
+  qCDebug(lcMedia) << sheet << "reads its image" << image << "through" << pair->path();
+  return CueForLibrary{linkedSheet, std::move(pair)};
 }
 
 }  // namespace
 
 struct DiscAccess::Handles {
-  CdIo_t* cdio = nullptr;    // CD drives and BIN/CUE images
-  iso9660_t* iso = nullptr;  // ".iso" images and DVD drives
+  std::unique_ptr<QTemporaryDir> cuePair;  // see cueForLibrary; outlives `cdio`
+  CdIo_t* cdio = nullptr;                  // CD drives and BIN/CUE images
+  iso9660_t* iso = nullptr;                // ".iso" images and DVD drives
   std::optional<IsoFileSystem> fs;
   ~Handles() {
     if (cdio) cdio_destroy(cdio);
@@ -80,8 +125,16 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
     handles->iso = iso9660_open(path.constData());
   } else {
     const bool image = name.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
-    if (image && !usableCueSheet(name)) return nullptr;
-    handles->cdio = cdio_open(path.constData(), image ? DRIVER_BINCUE : DRIVER_DEVICE);
+    QByteArray opened = path;
+    if (image) {
+      const QString bin = cueSheetImage(name);
+      if (bin.isEmpty()) return nullptr;
+      std::optional<CueForLibrary> sheet = cueForLibrary(name, bin);
+      if (!sheet) return nullptr;
+      opened = QFile::encodeName(sheet->sheet);
+      handles->cuePair = std::move(sheet->pair);
+    }
+    handles->cdio = cdio_open(opened.constData(), image ? DRIVER_BINCUE : DRIVER_DEVICE);
     if (handles->cdio && !image) {
       // A DVD holds plain 2,048-byte sectors from its start: read it like an image file.
       const discmode_t mode = cdio_get_discmode(handles->cdio);

@@ -28,6 +28,19 @@ TEST(DiscAccessTest, ImagesReadWithTheirLabelsFoldersAndSectorKinds) {
   const Case cases[] = {
       {"vcd/vcd.cue", "VCDTEST", "mpegav", {"AVSEQ01.DAT", "AVSEQ02.DAT"}, true},
       {"svcd/svcd.cue", "SVCDTEST", "MPEG2", {"AVSEQ01.MPG"}, true},
+      // Sheets whose BIN is not named like them: "VIDEOCD.BIN", "svcd image.bin", and "Disc.Bin"
+      // for a file called DISC.BIN.
+      {"cuecase/videocd.cue",
+       "VCD3PAL",
+       "MPEGAV",
+       {"AVSEQ01.DAT", "AVSEQ02.DAT", "AVSEQ03.DAT"},
+       true},
+      {"cuename/My SVCD.cue", "SVCDTEST", "MPEG2", {"AVSEQ01.MPG"}, true},
+      {"cuefold/disc.cue",
+       "VCD3PAL",
+       "MPEGAV",
+       {"AVSEQ01.DAT", "AVSEQ02.DAT", "AVSEQ03.DAT"},
+       true},
       {"dvd/dvd.iso",
        "DVDTEST",
        "video_ts",

@@ -174,6 +174,51 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
 }
 
+TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
+  // 29.97 fps tracks of 90, 72 and 120 frames.
+  TGrabForm& w = makeDiscForm({discs("vcd3ntsc"), discs("dvd")});
+  w.CDMenuPopup();
+  clickDisc(discs("vcd3ntsc"));
+  ASSERT_TRUE(waitForDiscFrame(0));
+  w.Timer1->start();
+  const struct {
+    const char* typed;
+    int frame;
+  } moves[] = {{"0:00:01:13 (Track 01)", 43},
+               {"0:00:02:11 (Track 03)", 71},
+               {"0:00:00:01 (Track 02)", 1},
+               {"0:00:02:11 (Track 02)", 71}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.typed);
+    typeTimecode(move.typed);
+    EXPECT_TRUE(waitForDiscFrame(move.frame)) << heldFrameIndex();
+    EXPECT_EQ(w.CurrentEdit->text(), move.typed);
+  }
+  w.AvanceEndActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(71)) << "the last of track 2: " << heldFrameIndex();
+  w.ReculeLowActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(70));
+  w.AvanceTrackActionExecute();
+  w.AvanceEndActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(119)) << heldFrameIndex();
+  EXPECT_EQ(w.CurrentEdit->text(), "0:00:03:29 (Track 03)");
+}
+
+TEST_F(DiscMenuTest, SheetsNamingTheirBinOtherwiseAreListedAndPlay) {
+  TGrabForm& w = makeDiscForm({discs("cuecase"), discs("cuename"), discs("cuefold")});
+  w.CDMenuPopup();
+  EXPECT_EQ(captions(), (QStringList{discs("cuecase/videocd.cue") + "   VCD3PAL   (S)VCD",
+                                     discs("cuename/My SVCD.cue") + "   SVCDTEST   SVCD",
+                                     discs("cuefold/disc.cue") + "   VCD3PAL   (S)VCD"}));
+  clickDisc(discs("cuename"));
+  typeTimecode("0:00:01:05");
+  EXPECT_TRUE(waitForDiscFrame(30)) << heldFrameIndex();
+  w.CDMenuPopup();
+  clickDisc(discs("cuefold"));
+  typeTimecode("0:00:02:00 (Track 03)");
+  EXPECT_TRUE(waitForDiscFrame(50)) << heldFrameIndex();
+}
+
 TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
   const QString folder = path(
       "Disc images copied from the old laptop/Holidays 2019 and 2020/"
