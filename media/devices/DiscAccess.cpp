@@ -2,8 +2,11 @@
 #include "media/MediaLog.h"
 
 #include <cdio/cdio.h>
-#include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <fcntl.h>
+#include <udfread/blockinput.h>
+#include <udfread/udfread.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -95,18 +98,67 @@ std::optional<CueForLibrary> cueForLibrary(const QString& sheet, const QString& 
   return CueForLibrary{linkedSheet, std::move(pair)};
 }
 
+// libudfread reads its blocks through the disc's own sector reader.
+struct UdfInput {
+  udfread_block_input input{};
+  const DiscAccess* disc = nullptr;
+};
+
+int readUdfBlocks(udfread_block_input* input, uint32_t lba, void* buffer, uint32_t blocks, int) {
+  const auto* self = reinterpret_cast<UdfInput*>(input);
+  return self->disc->ReadSectors(lba, blocks, false, static_cast<uint8_t*>(buffer)) ? int(blocks)
+                                                                                    : -1;
+}
+
+struct UdfDirCloser {
+  void operator()(UDFDIR* dir) const { udfread_closedir(dir); }
+};
+struct UdfFileCloser {
+  void operator()(UDFFILE* file) const { udfread_file_close(file); }
+};
+
 }  // namespace
 
 struct DiscAccess::Handles {
   std::unique_ptr<QTemporaryDir> cuePair;  // see cueForLibrary; outlives `cdio`
   CdIo_t* cdio = nullptr;                  // CD drives and BIN/CUE images
-  iso9660_t* iso = nullptr;                // ".iso" images and DVD drives
+  int fd = -1;                             // ".iso" images and DVD drives: plain 2,048-byte sectors
+  // The file system: UDF where there is one (DVD-Video), else ISO 9660.
+  UdfInput udfInput;
+  udfread* udf = nullptr;
   std::optional<IsoFileSystem> fs;
   ~Handles() {
+    if (udf) udfread_close(udf);
     if (cdio) cdio_destroy(cdio);
-    if (iso) iso9660_close(iso);
+    if (fd >= 0) ::close(fd);
   }
 };
+
+namespace {
+
+// The UDF path of `folder` given from the root ("" for the root), each name found without regard
+// to case as the disc spells it; empty when there is no such folder.
+QByteArray udfFolderPath(udfread* udf, const QString& folder) {
+  QByteArray path("/");
+  for (const QString& wanted : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    std::unique_ptr<UDFDIR, UdfDirCloser> dir(udfread_opendir(udf, path.constData()));
+    if (!dir) return QByteArray();
+    QByteArray found;
+    udfread_dirent entry;
+    while (udfread_readdir(dir.get(), &entry)) {
+      if (entry.d_type == UDF_DT_DIR &&
+          QString::fromUtf8(entry.d_name).compare(wanted, Qt::CaseInsensitive) == 0) {
+        found = entry.d_name;
+        break;
+      }
+    }
+    if (found.isEmpty()) return QByteArray();
+    path += (path.endsWith('/') ? QByteArray() : QByteArray("/")) + found;
+  }
+  return path;
+}
+
+}  // namespace
 
 DiscAccess::DiscAccess(std::unique_ptr<Handles> handles) : m_handles(std::move(handles)) {}
 
@@ -121,8 +173,9 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
 
   const QByteArray path = QFile::encodeName(name);
   auto handles = std::make_unique<Handles>();
+  const auto openPlain = [&] { handles->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); };
   if (name.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive)) {
-    handles->iso = iso9660_open(path.constData());
+    openPlain();
   } else {
     const bool image = name.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
     QByteArray opened = path;
@@ -141,18 +194,31 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
       if (cdio_is_discmode_dvd(mode)) {
         cdio_destroy(handles->cdio);
         handles->cdio = nullptr;
-        handles->iso = iso9660_open(path.constData());
+        openPlain();
       }
     }
   }
-  if (!handles->cdio && !handles->iso) {
+  if (!handles->cdio && handles->fd < 0) {
     qCInfo(lcMedia) << "no readable disc at" << name;
     return nullptr;
   }
   std::unique_ptr<DiscAccess> access(new DiscAccess(std::move(handles)));
-  // The folders are parsed by the program itself from raw sectors: the libraries' own directory
-  // readers trust the lengths of the image.
   const DiscAccess* self = access.get();
+  Handles& opened = *access->m_handles;
+  if (opened.fd >= 0) {
+    // DVD-Video is UDF (many discs carry nothing else); VCD images are ISO 9660 only.
+    opened.udfInput.input.read = readUdfBlocks;
+    opened.udfInput.disc = self;
+    opened.udf = udfread_init();
+    if (opened.udf && udfread_open_input(opened.udf, &opened.udfInput.input) == 0) {
+      qCDebug(lcMedia) << name << "read as UDF";
+      return access;
+    }
+    if (opened.udf) udfread_close(opened.udf);
+    opened.udf = nullptr;
+  }
+  // ISO 9660 folders are parsed by the program itself from raw sectors: the libraries' own
+  // directory readers trust the lengths of the image.
   access->m_handles->fs = IsoFileSystem::Open(
       [self](uint32_t lsn, uint32_t count, uint8_t* destination) {
         return self->ReadSectors(lsn, count, false, destination);
@@ -162,10 +228,29 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
   return access;
 }
 
-QString DiscAccess::VolumeLabel() const { return m_handles->fs->Label(); }
+QString DiscAccess::VolumeLabel() const {
+  if (m_handles->udf) {
+    const char* label = udfread_get_volume_id(m_handles->udf);
+    return label ? QString::fromUtf8(label).trimmed() : QString();
+  }
+  return m_handles->fs->Label();
+}
 
 std::vector<DiscEntry> DiscAccess::ReadFolder(const QString& folder) const {
   std::vector<DiscEntry> entries;
+  if (m_handles->udf) {
+    const QByteArray path = udfFolderPath(m_handles->udf, folder);
+    std::unique_ptr<UDFDIR, UdfDirCloser> dir(
+        path.isEmpty() ? nullptr : udfread_opendir(m_handles->udf, path.constData()));
+    if (!dir) return entries;
+    udfread_dirent entry;
+    while (udfread_readdir(dir.get(), &entry)) {
+      const QString entryName = QString::fromUtf8(entry.d_name);
+      if (entryName == QLatin1String(".") || entryName == QLatin1String("..")) continue;
+      entries.push_back({entryName, entry.d_type == UDF_DT_DIR});
+    }
+    return entries;
+  }
   const auto records = m_handles->fs->ReadFolder(folder);
   if (!records) return entries;
   for (const IsoRecord& record : *records) entries.push_back({record.name, record.isFolder});
@@ -173,6 +258,7 @@ std::vector<DiscEntry> DiscAccess::ReadFolder(const QString& folder) const {
 }
 
 std::optional<DiscExtent> DiscAccess::FindFile(const QString& folder, const QString& name) const {
+  if (m_handles->udf) return findUdfFile(folder, name);
   const auto records = m_handles->fs->ReadFolder(folder);
   if (!records) return std::nullopt;
   for (const IsoRecord& record : *records) {
@@ -188,6 +274,38 @@ std::optional<DiscExtent> DiscAccess::FindFile(const QString& folder, const QStr
   return std::nullopt;
 }
 
+std::optional<DiscExtent> DiscAccess::findUdfFile(const QString& folder,
+                                                  const QString& name) const {
+  udfread* udf = m_handles->udf;
+  const QByteArray folderPath = udfFolderPath(udf, folder);
+  if (folderPath.isEmpty()) return std::nullopt;
+  QByteArray path;
+  for (const DiscEntry& entry : ReadFolder(folder)) {
+    if (!entry.isFolder && entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+      path = folderPath + (folderPath.endsWith('/') ? "" : "/") + entry.name.toUtf8();
+      break;
+    }
+  }
+  if (path.isEmpty()) return std::nullopt;
+  std::unique_ptr<UDFFILE, UdfFileCloser> file(udfread_file_open(udf, path.constData()));
+  if (!file) return std::nullopt;
+  const int64_t bytes = udfread_file_size(file.get());
+  if (bytes <= 0 || bytes > int64_t(UINT32_MAX) * DataSectorBytes) return std::nullopt;
+  DiscExtent extent;
+  extent.sectors = uint32_t((bytes + DataSectorBytes - 1) / DataSectorBytes);
+  extent.lsn = udfread_file_lba(file.get(), 0);
+  // DVD-Video files lie in one run of sectors; one that does not is read as far as it runs.
+  for (uint32_t block = 1; block < extent.sectors; ++block) {
+    if (udfread_file_lba(file.get(), block) != extent.lsn + block) {
+      qCWarning(lcMedia) << path << "is not in one piece: read up to its block" << block;
+      extent.sectors = block;
+      break;
+    }
+  }
+  if (extent.lsn == 0) return std::nullopt;
+  return extent;
+}
+
 bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const {
   if (count == 0) return true;
   const auto failed = [lsn, count] {
@@ -196,9 +314,16 @@ bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* 
   };
   // The libraries count sectors in signed 32 bits; a damaged extent may lie past them.
   if (uint64_t(lsn) + count > uint64_t(INT32_MAX)) return failed();
-  if (m_handles->iso) {
-    const long wanted = long(count) * long(DataSectorBytes);
-    if (iso9660_iso_seek_read(m_handles->iso, destination, lsn, count) != wanted) return failed();
+  if (m_handles->fd >= 0) {
+    const size_t wanted = size_t(count) * DataSectorBytes;
+    size_t done = 0;
+    while (done < wanted) {
+      const ssize_t got = ::pread(m_handles->fd, destination + done, wanted - done,
+                                  off_t(uint64_t(lsn) * DataSectorBytes + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return failed();
+      done += size_t(got);
+    }
     return true;
   }
   if (!form2) {

@@ -1,8 +1,8 @@
 // Reading a video disc without mounting it: BIN/CUE images and CDs through libcdio (whose
-// sectors may be CD-ROM XA Mode 2 Form 2, which a mounted file system does not deliver whole),
-// ".iso" images and DVDs through libiso9660 (a DVD's block device reads like an image file).
-// Only sectors come from the libraries: the volume descriptor and the folders are parsed by
-// core/devices/Iso9660, which checks every length a damaged image may give.
+// sectors may be CD-ROM XA Mode 2 Form 2, which a mounted file system does not deliver whole);
+// ".iso" images and DVDs as plain 2,048-byte sectors (a DVD's block device reads like an image
+// file). A UDF file system (DVD-Video) is read by libudfread over those sectors; an ISO 9660 one
+// by core/devices/Iso9660, which checks every length a damaged image may give.
 // One object holds one open handle; it is used from one thread at a time.
 #pragma once
 
@@ -48,6 +48,8 @@ class DiscAccess {
   bool ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const;
 
  private:
+  std::optional<DiscExtent> findUdfFile(const QString& folder, const QString& name) const;
+
   struct Handles;
   explicit DiscAccess(std::unique_ptr<Handles> handles);
   std::unique_ptr<Handles> m_handles;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::unique_ptr<DiscAccess> disc = DiscAccess::Open(path);
   if (!disc) return 0;
-  FUZZ_CHECK(disc->VolumeLabel().size() <= 32);
+  FUZZ_CHECK(disc->VolumeLabel().size() <= 128);  // ISO 9660 labels hold 32 bytes, UDF ones 126
   std::vector<uint8_t> sectors(4 * Form2SectorBytes);
   for (const DiscEntry& entry : disc->ReadFolder(QString())) {
     if (!entry.isFolder) continue;

@@ -1,4 +1,4 @@
-// Disc images read without mounting (BIN/CUE through libcdio, .iso through libiso9660) and their
+// Disc images read without mounting (BIN/CUE through libcdio, .iso as UDF or ISO 9660) and their
 // tracks played through the real pipeline by the disc track element: frame-exact like files.
 #include <gtest/gtest.h>
 
@@ -73,6 +73,27 @@ TEST(DiscAccessTest, ImagesReadWithTheirLabelsFoldersAndSectorKinds) {
   }
   EXPECT_EQ(DiscAccess::Open(TestMedia("frames25.avi")), nullptr) << "not a disc";
   EXPECT_EQ(DiscAccess::Open(image("missing.cue")), nullptr);
+}
+
+TEST(DiscAccessTest, DvdImagesReadTheirUdfFileSystemWithOrWithoutIso9660) {
+  for (const char* name : {"udfonly/udfonly.iso", "dvdtitles/dvdtitles.iso"}) {
+    SCOPED_TRACE(name);
+    const auto disc = DiscAccess::Open(image(name));
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->VolumeLabel(), QString(name).section('/', 0, 0).toUpper());
+    QStringList files;
+    for (const DiscEntry& entry : disc->ReadFolder("video_ts")) files << entry.name;
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
+                                  "VTS_01_1.VOB"}));
+    const auto vob = disc->FindFile("Video_TS", "vts_01_1.vob");
+    ASSERT_TRUE(vob.has_value());
+    EXPECT_EQ(vob->sectors, 2166784u / DataSectorBytes);
+    QByteArray first(int(DataSectorBytes), '\0');
+    ASSERT_TRUE(disc->ReadSectors(vob->lsn, 1, false, reinterpret_cast<uint8_t*>(first.data())));
+    EXPECT_TRUE(first.startsWith(QByteArray("\x00\x00\x01\xBA", 4)));
+    EXPECT_EQ(MenuDiscKind(*OpenDiscVolume(image(name))), DiscKind::Dvd);
+  }
 }
 
 TEST(DiscAccessTest, DamagedImagesGiveNoFolderAndNoCrash) {
