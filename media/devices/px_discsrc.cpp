@@ -11,6 +11,7 @@
 
 #include "core/devices/TrackReader.h"
 #include "media/devices/DiscAccess.h"
+#include "media/devices/DvdTitleSet.h"
 
 GST_DEBUG_CATEGORY_STATIC(discsrc_debug);
 #define GST_CAT_DEFAULT discsrc_debug
@@ -47,6 +48,7 @@ struct DiscSrcState {
   // Open between start and stop, used by the streaming thread only.
   std::unique_ptr<DiscAccess> access;
   DiscExtent extent;
+  std::optional<DvdTitleSet> titleSet;  // DVD tracks: their title set, read as one
   std::unique_ptr<TrackReader> reader;
 };
 
@@ -102,11 +104,23 @@ gboolean start(GstBaseSrc* src) {
   s.extent = *extent;
   DiscAccess* access = s.access.get();
   const bool form2 = s.extent.form2;
-  s.reader = std::make_unique<TrackReader>(
-      s.extent.lsn, s.extent.sectors, sectorBytes(s.extent),
-      [access, form2](uint32_t lsn, uint32_t count, uint8_t* destination) {
-        return access->ReadSectors(lsn, count, form2, destination);
-      });
+  const std::optional<DvdTitleSet::VobName> vob = DvdTitleSet::ParseVobName(parsed->name);
+  if (vob && !form2) s.titleSet = DvdTitleSet::Open(*access, parsed->folder, vob->titleSet);
+  if (s.titleSet) {
+    const DvdTitleSet::Range range = s.titleSet->TrackRange(vob->file);
+    const DvdTitleSet* set = &*s.titleSet;
+    s.reader =
+        std::make_unique<TrackReader>(range.first, range.sectors, DataSectorBytes,
+                                      [set](uint32_t sector, uint32_t count, uint8_t* destination) {
+                                        return set->Read(sector, count, destination);
+                                      });
+  } else {
+    s.reader = std::make_unique<TrackReader>(
+        s.extent.lsn, s.extent.sectors, sectorBytes(s.extent),
+        [access, form2](uint32_t lsn, uint32_t count, uint8_t* destination) {
+          return access->ReadSectors(lsn, count, form2, destination);
+        });
+  }
   GST_DEBUG_OBJECT(src, "track at sector %u, %u sectors, form 2: %d", s.extent.lsn,
                    s.extent.sectors, int(s.extent.form2));
   return TRUE;
@@ -115,6 +129,7 @@ gboolean start(GstBaseSrc* src) {
 gboolean stop(GstBaseSrc* src) {
   DiscSrcState& s = stateOf(src);
   s.reader.reset();
+  s.titleSet.reset();
   s.access.reset();
   return TRUE;
 }

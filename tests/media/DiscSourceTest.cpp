@@ -206,6 +206,64 @@ TEST_F(DiscSourceTest, TypedTimecodeChangesTrackAndLandsOnItsFrame) {
   }
 }
 
+TEST_F(DiscSourceTest, TitleSetWhoseTimestampsRestartIsOneTimeline) {
+  // Three titles of 50, 60 and 75 frames in one VOB, each counting from 0.54 s again; frames
+  // painted 0 to 184 across them. The same title set on a UDF-only image.
+  for (const char* name : {"dvdtitles/dvdtitles.iso", "udfonly/udfonly.iso"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(load(name), RenderOk);
+    EXPECT_EQ(source->Tracks, QStringList{"VTS_01_1.VOB"});
+    EXPECT_NEAR(double(source->Duration) / UnitsPerSecond, 7.4, 0.05);
+    const struct {
+      const char* text;
+      int frame;
+    } moves[] = {{"0:00:01:24 (Track 01)", 49},  {"0:00:02:00 (Track 01)", 50},
+                 {"0:00:04:09 (Track 01)", 109}, {"0:00:04:10 (Track 01)", 110},
+                 {"0:00:07:09 (Track 01)", 184}, {"0:00:00:00 (Track 01)", 0}};
+    for (const auto& move : moves) EXPECT_EQ(grabAt(move.text), move.frame) << move.text;
+    EXPECT_EQ(grabAt("0:00:01:24 (Track 01)"), 49);
+    for (const int expected : {50, 51}) {
+      SeekFrameArrived = false;
+      source->AvanceLow();
+      ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
+      Bitmap picture;
+      source->GrabFrame(picture);
+      EXPECT_EQ(ReadFrameIndex(picture), expected);
+    }
+    SeekFrameArrived = false;
+    source->AvanceEnd();
+    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+    Bitmap last;
+    source->GrabFrame(last);
+    EXPECT_EQ(ReadFrameIndex(last), 184);
+  }
+}
+
+TEST_F(DiscSourceTest, VobSetCutInsideAFrameGroupKeepsEveryFrameOfBothFiles) {
+  // 150 frames cut into two files at a sector inside the group of frames 60 to 74.
+  ASSERT_EQ(load("dvdsplit/dvdsplit.iso"), RenderOk);
+  EXPECT_EQ(source->Tracks, (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB"}));
+  const struct {
+    int32_t track;
+    int first, last;
+  } tracks[] = {{1, 0, 74}, {2, 75, 149}};
+  for (const auto& track : tracks) {
+    SCOPED_TRACE(track.track);
+    EXPECT_EQ(grabAt(QString("0:00:00:00 (Track %1)").arg(track.track)), track.first);
+    SeekFrameArrived = false;
+    source->AvanceEnd();
+    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+    Bitmap picture;
+    source->GrabFrame(picture);
+    EXPECT_EQ(ReadFrameIndex(picture), track.last);
+    SeekFrameArrived = false;
+    source->ReculeLow();
+    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+    source->GrabFrame(picture);
+    EXPECT_EQ(ReadFrameIndex(picture), track.last - 1);
+  }
+}
+
 TEST_F(DiscSourceTest, NextAndPreviousWalkTheTracksFromTheirStart) {
   ASSERT_EQ(load("dvd/dvd.iso"), RenderOk);
   EXPECT_EQ(source->Tracks, (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
