@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Log.h"
+
 TrackReader::TrackReader(uint32_t firstSector, uint32_t sectors, uint32_t sectorBytes,
                          SectorReader read)
     : m_first(firstSector),
@@ -18,9 +20,54 @@ bool TrackReader::loadChunk(uint32_t sector) {
   const uint32_t first = sector - sector % ChunkSectors;
   const uint32_t count = std::min(ChunkSectors, m_sectors - first);
   m_chunkSectors = 0;
-  if (!m_read(m_first + first, count, m_chunk.data())) return false;
+  if (m_read(m_first + first, count, m_chunk.data())) {
+    m_anyRead = true;
+    m_unreadableRun = 0;
+  } else if (!m_anyRead || !loadSectorBySector(first, count)) {
+    return false;
+  }
   m_chunkFirst = first;
   m_chunkSectors = count;
+  return true;
+}
+
+bool TrackReader::loadSectorBySector(uint32_t first, uint32_t count) {
+  uint32_t skippedFrom = 0;
+  uint32_t skipped = 0;
+  const auto report = [&] {
+    if (skipped > 0)
+      qCWarning(lcCore).nospace() << "disc: sectors " << m_first + skippedFrom << " to "
+                                  << m_first + skippedFrom + skipped - 1
+                                  << " do not read; skipped, the track goes on after them";
+    skipped = 0;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* destination = m_chunk.data() + size_t(i) * m_sectorBytes;
+    // A sector found unreadable before is not tried again (a seek back over it would wait for
+    // the drive's own retries once more).
+    const bool knownUnreadable = !m_unreadable.empty() && m_unreadable[first + i];
+    const uint32_t attempts = knownUnreadable ? 0 : m_unreadableRun == 0 ? ReadAttempts : 1;
+    bool read = false;
+    for (uint32_t attempt = 0; attempt < attempts && !read; ++attempt)
+      read = m_read(m_first + first + i, 1, destination);
+    if (read) {
+      report();
+      m_unreadableRun = 0;
+      continue;
+    }
+    if (++m_unreadableRun > MostSkippedSectors) {
+      report();
+      qCWarning(lcCore) << "disc: more than" << MostSkippedSectors
+                        << "sectors in a row do not read; the track ends there";
+      return false;
+    }
+    std::memset(destination, 0, m_sectorBytes);
+    if (knownUnreadable) continue;
+    if (m_unreadable.empty()) m_unreadable.resize(m_sectors);
+    m_unreadable[first + i] = true;
+    if (skipped++ == 0) skippedFrom = first + i;
+  }
+  report();
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "core/devices/CueSheet.h"
 
@@ -117,9 +119,21 @@ struct UdfFileCloser {
   void operator()(UDFFILE* file) const { udfread_file_close(file); }
 };
 
+// The simulated scratches: disc name -> its unreadable sectors.
+struct Scratch {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+std::mutex scratchesLock;
+std::map<QString, Scratch>& scratches() {
+  static std::map<QString, Scratch> all;
+  return all;
+}
+
 }  // namespace
 
 struct DiscAccess::Handles {
+  std::optional<Scratch> scratch;          // simulated unreadable sectors
   std::unique_ptr<QTemporaryDir> cuePair;  // see cueForLibrary; outlives `cdio`
   CdIo_t* cdio = nullptr;                  // CD drives and BIN/CUE images
   int fd = -1;                             // ".iso" images and DVD drives: plain 2,048-byte sectors
@@ -173,6 +187,11 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
 
   const QByteArray path = QFile::encodeName(name);
   auto handles = std::make_unique<Handles>();
+  {
+    const std::lock_guard guard(scratchesLock);
+    if (const auto found = scratches().find(name); found != scratches().end())
+      handles->scratch = found->second;
+  }
   const auto openPlain = [&] { handles->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC); };
   if (name.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive)) {
     openPlain();
@@ -306,6 +325,14 @@ std::optional<DiscExtent> DiscAccess::findUdfFile(const QString& folder,
   return extent;
 }
 
+void DiscAccess::SimulateUnreadableSectors(const QString& name, uint32_t first, uint32_t count) {
+  const std::lock_guard guard(scratchesLock);
+  if (count == 0)
+    scratches().erase(name);
+  else
+    scratches()[name] = {first, count};
+}
+
 bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const {
   if (count == 0) return true;
   const auto failed = [lsn, count] {
@@ -314,6 +341,9 @@ bool DiscAccess::ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* 
   };
   // The libraries count sectors in signed 32 bits; a damaged extent may lie past them.
   if (uint64_t(lsn) + count > uint64_t(INT32_MAX)) return failed();
+  if (const auto& scratch = m_handles->scratch;
+      scratch && lsn < uint64_t(scratch->first) + scratch->count && scratch->first < lsn + count)
+    return failed();
   if (m_handles->fd >= 0) {
     const size_t wanted = size_t(count) * DataSectorBytes;
     size_t done = 0;

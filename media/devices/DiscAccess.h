@@ -47,6 +47,11 @@ class DiscAccess {
   // count x 2,324 bytes). False when any of them does not read.
   bool ReadSectors(uint32_t lsn, uint32_t count, bool form2, uint8_t* destination) const;
 
+  // The twin of a scratched disc: from now on, the sectors [first, first + count) of the disc
+  // `name` do not read, wherever it is opened in this process (count 0: they read again). No
+  // image file can hold a sector that does not read.
+  static void SimulateUnreadableSectors(const QString& name, uint32_t first, uint32_t count);
+
  private:
   std::optional<DiscExtent> findUdfFile(const QString& folder, const QString& name) const;
 

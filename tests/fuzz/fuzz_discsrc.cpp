@@ -1,7 +1,7 @@
 // The disc track element's sector reading: a track of any place, length and sector size read at
-// any offsets and lengths, with any sector failing. Every byte delivered is the one of its sector,
-// the track's end is never passed, no sector outside the track is asked for, and a failure names
-// a sector of the track.
+// any offsets and lengths, with any sector failing. Every byte delivered is the one of its sector
+// (zeros for the failing one, skipped), the track's end is never passed, no sector outside the
+// track is asked for, and a failure names a sector of the track.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
@@ -79,9 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint64_t at = offset + done;
       const auto inSector = uint32_t(at % sectorBytes);
       const uint64_t take = std::min<uint64_t>(got.bytes - done, sectorBytes - inSector);
-      FUZZ_CHECK(std::memcmp(buffer.data() + done,
-                             sectorBytesOf(first + uint32_t(at / sectorBytes)) + inSector,
-                             size_t(take)) == 0);
+      const uint32_t lsn = first + uint32_t(at / sectorBytes);
+      if (lsn == failing)  // skipped: read as zeros
+        FUZZ_CHECK(std::all_of(buffer.data() + done, buffer.data() + done + take,
+                               [](uint8_t b) { return b == 0; }));
+      else
+        FUZZ_CHECK(std::memcmp(buffer.data() + done, sectorBytesOf(lsn) + inSector, size_t(take)) ==
+                   0);
       done += take;
     }
   }

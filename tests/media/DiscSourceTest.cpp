@@ -264,6 +264,32 @@ TEST_F(DiscSourceTest, VobSetCutInsideAFrameGroupKeepsEveryFrameOfBothFiles) {
   }
 }
 
+TEST_F(DiscSourceTest, UnreadableSectorsInsideATrackAreSkippedAndTheRestPlays) {
+  // Ten sectors of the second track (60 frames) of a PAL VCD, two fifths in, do not read.
+  const QString name = image("vcd3pal/vcd3pal.cue");
+  const auto disc = DiscAccess::Open(name);
+  ASSERT_NE(disc, nullptr);
+  const auto track = disc->FindFile("MPEGAV", "AVSEQ02.DAT");
+  ASSERT_TRUE(track.has_value());
+  DiscAccess::SimulateUnreadableSectors(name, track->lsn + track->sectors * 2 / 5, 10);
+  ASSERT_EQ(load("vcd3pal/vcd3pal.cue"), RenderOk);
+  EXPECT_EQ(grabAt("0:00:00:10 (Track 02)"), 10);
+  // Across the scratch, frame by frame: every step arrives.
+  for (int step = 0; step < 30; ++step) {
+    SeekFrameArrived = false;
+    source->AvanceLow();
+    ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000)) << "step " << step;
+  }
+  EXPECT_EQ(grabAt("0:00:02:00 (Track 02)"), 50) << "after the scratch, exact again";
+  SeekFrameArrived = false;
+  source->AvanceEnd();
+  WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+  Bitmap last;
+  source->GrabFrame(last);
+  EXPECT_EQ(ReadFrameIndex(last), 59);
+  DiscAccess::SimulateUnreadableSectors(name, 0, 0);
+}
+
 TEST_F(DiscSourceTest, NextAndPreviousWalkTheTracksFromTheirStart) {
   ASSERT_EQ(load("dvd/dvd.iso"), RenderOk);
   EXPECT_EQ(source->Tracks, (QStringList{"VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_01_3.VOB"}));
