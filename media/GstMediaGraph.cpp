@@ -207,6 +207,7 @@ void GstMediaGraph::Clear() {
   m_seekShiftNs = 0;
   m_seekShiftSet = false;
   m_seeksCountTimestamps = false;
+  m_seeksByClockReference = false;
   m_flushed = false;
   m_seekShiftMoved = false;
   m_seekShiftLogged = false;
@@ -554,6 +555,7 @@ void GstMediaGraph::onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gp
   // Matroska's first segment counts from its first timestamp, its seeks from zero: positions
   // follow its seeks.
   if (g_str_equal(GST_OBJECT_NAME(factory), "matroskademux")) self->m_seeksCountTimestamps = true;
+  if (g_str_equal(GST_OBJECT_NAME(factory), "mpegpsdemux")) self->m_seeksByClockReference = true;
   g_signal_connect(element, "pad-added", G_CALLBACK(&GstMediaGraph::onDemuxerPadAdded), self);
 }
 

@@ -219,13 +219,13 @@ class GstMediaGraph : public MediaGraph {
   TimeFormat m_timeFormat = TimeFormat::MediaTime;
 
   // Rendering and state.
-  bool m_rendering = false;        // RenderFile is waiting for the decoder's streams
-  bool m_renderFailed = false;     // an error arrived while it waited
-  bool m_live = false;             // a live source: no preroll in PAUSED
-  bool m_prerolled = false;        // the current media has prerolled at least once
-  bool m_loadPhase = false;        // from RenderFile until the first Pause / Stop
-  bool m_loadRun = false;          // Run() asked during the load phase: prerolled, not yet playing
-  bool m_renderEnded = false;      // the stream ended while RenderFile waited for the decision
+  bool m_rendering = false;     // RenderFile is waiting for the decoder's streams
+  bool m_renderFailed = false;  // an error arrived while it waited
+  bool m_live = false;          // a live source: no preroll in PAUSED
+  bool m_prerolled = false;     // the current media has prerolled at least once
+  bool m_loadPhase = false;     // from RenderFile until the first Pause / Stop
+  bool m_loadRun = false;       // Run() asked during the load phase: prerolled, not yet playing
+  bool m_renderEnded = false;   // the stream ended while RenderFile waited for the decision
   // Counts what a load does (data read, elements and streams added, messages): a load whose
   // count stands still has stalled.
   std::atomic<uint64_t> m_loadProgress{0};
@@ -249,8 +249,12 @@ class GstMediaGraph : public MediaGraph {
   std::atomic<int64_t> m_seekShiftNs{0};
   std::atomic<bool> m_seekShiftSet{false};
   std::atomic<bool> m_seeksCountTimestamps{false};  // the demuxer is one of those
-  std::atomic<bool> m_flushed{false};               // the next segment follows a seek
-  std::atomic<bool> m_seekShiftMoved{false};        // a seek's segment counted otherwise
+  // The MPEG program stream demuxer places a time by the clock references, which run up to a
+  // second ahead of the frames: its seeks aim that much early, or they land past the key frame
+  // the time needs.
+  std::atomic<bool> m_seeksByClockReference{false};
+  std::atomic<bool> m_flushed{false};         // the next segment follows a seek
+  std::atomic<bool> m_seekShiftMoved{false};  // a seek's segment counted otherwise
   std::atomic<bool> m_seekShiftLogged{false};
   std::atomic<bool> m_seekable{true};  // the demuxer can seek in the current media
   QByteArray m_uri;                    // of the current media

@@ -313,6 +313,7 @@ void GstMediaGraph::seekToStreamNs(int64_t streamNs) {
   // segment: moves in such a file start from its first frame, and the seek check steps on to
   // the frame asked for.
   if (streamNs > 0 && !m_seekable.load()) streamNs = 0;
+  if (m_seeksByClockReference.load()) streamNs = std::max<int64_t>(0, streamNs - GST_SECOND);
   if (!seek(streamNs)) qCInfo(lcMedia) << "the demuxer refused a seek to" << streamNs << "ns";
 }
 
@@ -819,6 +820,8 @@ void GstMediaGraph::LearnTrueEnd() {
     const int64_t last = frameIndexOfStreamNs(lastStampNs);
     // The container's duration is a lower bound: a run that ended early says nothing new.
     if (FrameStartNs(last + 1) >= reported - FrameStartNs(1) / 2) m_learnedLastFrame = last;
+    qCDebug(lcMedia) << "the program stream's last frame:" << last << "of" << reported
+                     << "ns reported; taken:" << (m_learnedLastFrame >= 0);
   } else if (!lost()) {
     qWarning("the end of this program stream could not be run; its duration stays as reported");
   }

@@ -2,6 +2,8 @@
 // tracks played through the real pipeline by the disc track element: frame-exact like files.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "core/devices/DiscListing.h"
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
@@ -229,6 +231,20 @@ TEST_F(DiscSourceTest, TitleSetWhoseTimestampsRestartIsOneTimeline) {
       Bitmap picture;
       source->GrabFrame(picture);
       EXPECT_EQ(ReadFrameIndex(picture), expected);
+    }
+    // Back across each title's start, frame by frame.
+    for (const auto& [from, to] :
+         {std::pair{"0:00:02:00 (Track 01)", 49}, std::pair{"0:00:04:10 (Track 01)", 109}}) {
+      ASSERT_EQ(grabAt(from), to + 1);
+      SeekFrameArrived = false;
+      QElapsedTimer stepping;
+      stepping.start();
+      source->ReculeLow();
+      ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
+      Bitmap picture;
+      source->GrabFrame(picture);
+      EXPECT_EQ(ReadFrameIndex(picture), to);
+      EXPECT_LT(stepping.elapsed(), 2000) << "no seek lost at the title's edge";
     }
     SeekFrameArrived = false;
     source->AvanceEnd();

@@ -80,6 +80,12 @@ class SlowDrives : public DiscDrives {
     m_released = true;
     m_changed.notify_all();
   }
+  // The next open waits again.
+  void rearm() {
+    std::lock_guard guard(m_lock);
+    m_released = false;
+    opened = 0;
+  }
   QStringList DriveNames() override { return {"slow.cue", "b.cue", "c.cue"}; }
   std::unique_ptr<DiscVolume> Open(const QString&) override {
     if (++opened == 1) {
@@ -121,6 +127,29 @@ TEST_F(DiscMenuTest, TerminationSignalWhileListingEndsTheListingAndTheWindow) {
   watch.stop();
   form.reset();  // waits for the image being read
   EXPECT_EQ(slow.opened, 1) << "no image read after the signal";
+}
+
+TEST_F(DiscMenuTest, DriveSpinningUpLeavesTheWindowAnsweringInTheMenuAndTheLoad) {
+  // Each open of the slow drive answers only once the window has shown it keeps running.
+  SlowDrives slow;
+  TGrabForm& w = makeForm();
+  w.SetDiscDrives(&slow);
+  int ticks = 0;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (slow.reading && ++ticks % 10 == 0) slow.release();
+  });
+  watch.start();
+  w.CDMenuPopup();
+  EXPECT_GE(ticks, 10) << "the menu's listing ran off the window's thread";
+  ticks = 0;
+  slow.reading = false;
+  slow.rearm();
+  whenErrorShown([&] { w.errorPanel()->OkBtn->click(); });  // the slow drive holds no disc
+  w.CDclick("slow.cue");
+  EXPECT_GE(ticks, 10) << "the disc's opening ran off the window's thread";
+  watch.stop();
 }
 
 TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {
@@ -217,6 +246,29 @@ TEST_F(DiscMenuTest, SheetsNamingTheirBinOtherwiseAreListedAndPlay) {
   clickDisc(discs("cuefold"));
   typeTimecode("0:00:02:00 (Track 03)");
   EXPECT_TRUE(waitForDiscFrame(50)) << heldFrameIndex();
+}
+
+TEST_F(DiscMenuTest, TitleSetOfThreeTitlesIsOneTrackWithTheRefreshRunning) {
+  // Titles of 50, 60 and 75 frames whose timestamps restart; frames painted 0 to 184.
+  TGrabForm& w = makeDiscForm({discs("dvdtitles"), discs("vcd")});
+  w.CDMenuPopup();
+  clickDisc(discs("dvdtitles"));
+  ASSERT_TRUE(waitForDiscFrame(0));
+  EXPECT_EQ(w.DureeLab->text(), "0:00:07:10 (Track 01)") << "the three titles' sum";
+  w.Timer1->start();
+  w.tbMouseDown();
+  w.tb->setValue(int(ProgressScale * 3 / 4));
+  w.tbMouseUp();
+  EXPECT_TRUE(WaitUntil([&] { return heldFrameIndex() >= 137 && heldFrameIndex() <= 139; }, 10000))
+      << "three quarters in: the third title, " << heldFrameIndex();
+  w.AvanceEndActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(184)) << heldFrameIndex();
+  typeTimecode("0:00:02:00");
+  EXPECT_TRUE(waitForDiscFrame(50)) << heldFrameIndex();
+  w.ReculeLowActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(49)) << heldFrameIndex();
+  w.ReculeHomeActionExecute();
+  EXPECT_TRUE(waitForDiscFrame(0)) << heldFrameIndex();
 }
 
 TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
