@@ -271,6 +271,18 @@ TEST_F(DiscMenuTest, TitleSetOfThreeTitlesIsOneTrackWithTheRefreshRunning) {
   EXPECT_TRUE(waitForDiscFrame(0)) << heldFrameIndex();
 }
 
+TEST_F(DiscMenuTest, DvdImagesAreListedWhateverTheirFileSystem) {
+  TGrabForm& w = makeDiscForm({discs("udfonly"), discs("dvdtitles"), discs("dvdsplit")});
+  w.CDMenuPopup();
+  EXPECT_EQ(captions(), (QStringList{discs("udfonly/udfonly.iso") + "   UDFONLY   DVD",
+                                     discs("dvdtitles/dvdtitles.iso") + "   DVDTITLES   DVD",
+                                     discs("dvdsplit/dvdsplit.iso") + "   DVDSPLIT   DVD"}));
+  clickDisc(discs("udfonly"));
+  EXPECT_EQ(w.EnCoursLab->text(), "DVD " + discs("udfonly/udfonly.iso") + ": UDFONLY - (1 track)");
+  typeTimecode("0:00:04:10");
+  EXPECT_TRUE(waitForDiscFrame(110)) << heldFrameIndex();
+}
+
 TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
   const QString folder = path(
       "Disc images copied from the old laptop/Holidays 2019 and 2020/"
