@@ -161,9 +161,12 @@ TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {
 
   drives = std::make_unique<CdioDrives>(QStringList{discs("svcd")}, false);
   w.SetDiscDrives(drives.get());
-  w.CDMenuPopup();
-  EXPECT_TRUE(captions().isEmpty()) << "the one disc's item goes again";
+  // Dropped down from the toolbar, as the user does: the menu, empty, closes again (left open,
+  // it took the next keys).
+  QTimer::singleShot(0, &w, [&w] { w.OuvrirCDBtn->showMenu(); });
   ASSERT_TRUE(WaitUntil([&] { return w.CurrentSource->Kind() == SourceKind::Disc; }, 15000));
+  EXPECT_TRUE(captions().isEmpty()) << "the one disc's item goes again";
+  EXPECT_TRUE(WaitUntil([&] { return !w.CDMenu->isVisible(); }, 5000));
   EXPECT_EQ(w.EnCoursLab->text(), "SVCD " + discs("svcd/svcd.cue") + ": SVCDTEST - (1 track)");
 }
 

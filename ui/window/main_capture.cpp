@@ -34,8 +34,10 @@ void TGrabForm::CaptureMenuPopup() {
     });
   }
   if (devices.size() == 1) {
-    // One device: it is loaded at once and the menu drops down empty.
+    // One device: it is loaded at once, and the menu that drops down empty closes (left open, it
+    // would take the keys meant for the source).
     CaptureMenu->clear();
+    QTimer::singleShot(0, CaptureMenu, &QMenu::close);
     const CaptureDeviceEntry only = devices.first();
     QTimer::singleShot(0, this, [this, only] { CaptureClick(only); });
   } else if (devices.isEmpty()) {

@@ -82,8 +82,10 @@ void TGrabForm::CDMenuPopup() {
     connect(item, &QAction::triggered, this, [this, drive = disc.drive] { CDclick(drive); });
   }
   if (listed.size() == 1) {
-    // One disc: it loads at once, once the menu has had its turn.
+    // One disc: it loads at once, once the menu has had its turn. The empty menu closes: left
+    // open, it would take the keys meant for the disc.
     CDMenu->clear();
+    QTimer::singleShot(0, CDMenu, &QMenu::close);
     QTimer::singleShot(0, this, [this, drive = listed.front().drive] { CDclick(drive); });
   } else if (listed.empty()) {
     CDMenu->addAction(restext::NoDiscAvailable);
