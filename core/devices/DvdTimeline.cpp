@@ -1,10 +1,12 @@
 #include "core/devices/DvdTimeline.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int64_t ClockWrap = int64_t(1) << 33;  // presentation times count in 33 bits
+constexpr int64_t ContinuingWithinTicks = MpegTicksPerSecond / 10;
 
 int64_t wrapped(int64_t ticks) { return ((ticks % ClockWrap) + ClockWrap) % ClockWrap; }
 
@@ -65,12 +67,18 @@ std::vector<DvdShift> ContinuousTimeline(std::vector<DvdCell> cells) {
   bool started = false;
   uint32_t coveredTo = 0;  // the sector after the last cell taken
   int64_t nextStart = 0;   // where the next cell's video starts on the one timeline
+  int64_t lastShift = 0;
   for (const DvdCell& cell : cells) {
     if (cell.lastSector < cell.firstSector || cell.duration < 0 || cell.firstPts < 0) continue;
     if (started && cell.firstSector < coveredTo) continue;
-    const int64_t shift = started ? nextStart - cell.firstPts : 0;
+    // A clock that goes on from the cell before (within what the cells' lengths, counted in
+    // frames, can be off by) is kept as it is: only a restart or a jump is shifted.
+    int64_t shift = started ? nextStart - cell.firstPts : 0;
+    if (started && std::abs(cell.firstPts + lastShift - nextStart) <= ContinuingWithinTicks)
+      shift = lastShift;
     if (shift != 0) shifts.push_back({cell.firstSector, cell.lastSector, shift});
     nextStart = cell.firstPts + shift + cell.duration;
+    lastShift = shift;
     coveredTo = cell.lastSector + 1;
     started = true;
   }
