@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <climits>
 
 #include "core/devices/DiscListing.h"
 #include "core/formats/Bitmap.h"
@@ -168,6 +169,17 @@ class DiscSourceTest : public ::testing::Test {
     source->GrabFrame(picture);
     return ReadFrameIndex(picture);
   }
+  // Runs a step or a jump (`move` of the source), waits for its frame and reads it back; NoFrame
+  // when none came.
+  static constexpr int NoFrame = INT_MIN;
+  int moveAndRead(void (TgrabCD::*move)()) {
+    SeekFrameArrived = false;
+    (source.get()->*move)();
+    if (!WaitUntil([] { return SeekFrameArrived.load(); }, 10000)) return NoFrame;
+    Bitmap picture;
+    source->GrabFrame(picture);
+    return ReadFrameIndex(picture);
+  }
 
   static Tdm* dm;
   TGrabCDPosition position;
@@ -224,34 +236,17 @@ TEST_F(DiscSourceTest, TitleSetWhoseTimestampsRestartIsOneTimeline) {
                  {"0:00:07:09 (Track 01)", 184}, {"0:00:00:00 (Track 01)", 0}};
     for (const auto& move : moves) EXPECT_EQ(grabAt(move.text), move.frame) << move.text;
     EXPECT_EQ(grabAt("0:00:01:24 (Track 01)"), 49);
-    for (const int expected : {50, 51}) {
-      SeekFrameArrived = false;
-      source->AvanceLow();
-      ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
-      Bitmap picture;
-      source->GrabFrame(picture);
-      EXPECT_EQ(ReadFrameIndex(picture), expected);
-    }
+    for (const int expected : {50, 51}) EXPECT_EQ(moveAndRead(&TgrabCD::AvanceLow), expected);
     // Back across each title's start, frame by frame.
     for (const auto& [from, to] :
          {std::pair{"0:00:02:00 (Track 01)", 49}, std::pair{"0:00:04:10 (Track 01)", 109}}) {
       ASSERT_EQ(grabAt(from), to + 1);
-      SeekFrameArrived = false;
       QElapsedTimer stepping;
       stepping.start();
-      source->ReculeLow();
-      ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
-      Bitmap picture;
-      source->GrabFrame(picture);
-      EXPECT_EQ(ReadFrameIndex(picture), to);
+      EXPECT_EQ(moveAndRead(&TgrabCD::ReculeLow), to);
       EXPECT_LT(stepping.elapsed(), 2000) << "no seek lost at the title's edge";
     }
-    SeekFrameArrived = false;
-    source->AvanceEnd();
-    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
-    Bitmap last;
-    source->GrabFrame(last);
-    EXPECT_EQ(ReadFrameIndex(last), 184);
+    EXPECT_EQ(moveAndRead(&TgrabCD::AvanceEnd), 184);
   }
 }
 
@@ -266,17 +261,8 @@ TEST_F(DiscSourceTest, VobSetCutInsideAFrameGroupKeepsEveryFrameOfBothFiles) {
   for (const auto& track : tracks) {
     SCOPED_TRACE(track.track);
     EXPECT_EQ(grabAt(QString("0:00:00:00 (Track %1)").arg(track.track)), track.first);
-    SeekFrameArrived = false;
-    source->AvanceEnd();
-    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
-    Bitmap picture;
-    source->GrabFrame(picture);
-    EXPECT_EQ(ReadFrameIndex(picture), track.last);
-    SeekFrameArrived = false;
-    source->ReculeLow();
-    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
-    source->GrabFrame(picture);
-    EXPECT_EQ(ReadFrameIndex(picture), track.last - 1);
+    EXPECT_EQ(moveAndRead(&TgrabCD::AvanceEnd), track.last);
+    EXPECT_EQ(moveAndRead(&TgrabCD::ReculeLow), track.last - 1);
   }
 }
 
@@ -291,18 +277,10 @@ TEST_F(DiscSourceTest, UnreadableSectorsInsideATrackAreSkippedAndTheRestPlays) {
   ASSERT_EQ(load("vcd3pal/vcd3pal.cue"), RenderOk);
   EXPECT_EQ(grabAt("0:00:00:10 (Track 02)"), 10);
   // Across the scratch, frame by frame: every step arrives.
-  for (int step = 0; step < 30; ++step) {
-    SeekFrameArrived = false;
-    source->AvanceLow();
-    ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000)) << "step " << step;
-  }
+  for (int step = 0; step < 30; ++step)
+    ASSERT_NE(moveAndRead(&TgrabCD::AvanceLow), NoFrame) << "step " << step;
   EXPECT_EQ(grabAt("0:00:02:00 (Track 02)"), 50) << "after the scratch, exact again";
-  SeekFrameArrived = false;
-  source->AvanceEnd();
-  WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
-  Bitmap last;
-  source->GrabFrame(last);
-  EXPECT_EQ(ReadFrameIndex(last), 59);
+  EXPECT_EQ(moveAndRead(&TgrabCD::AvanceEnd), 59);
   DiscAccess::SimulateUnreadableSectors(name, 0, 0);
 }
 
