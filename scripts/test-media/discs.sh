@@ -30,6 +30,9 @@
 #                                         with sound) in one VTS_01_1.VOB of 185 frames, painted with
 #                                         one count across them: title 1 frames 0-49, title 2 50-109,
 #                                         title 3 110-184. Each title's timestamps start again (0.54 s)
+#   discs/dvdntsc/dvdntsc.iso             the same as NTSC (720x480, 30000/1001 fps), label DVDNTSC:
+#                                         titles of 60, 72 and 90 frames, painted 0-59, 60-131,
+#                                         132-221
 #   discs/udfonly/udfonly.iso             UDF 1.02 alone, no ISO 9660 (mkudffs, 2048-byte blocks,
 #                                         files written with udfclient), label UDFONLY: VIDEO_TS with
 #                                         dvdtitles' files, in disc order and each in one piece, and
@@ -59,7 +62,7 @@ set -euo pipefail
 out=${1:?output folder}
 discs="$out/discs"
 mkdir -p "$discs"/{vcd,svcd,dvd,both,broken,empty,damaged}
-mkdir -p "$discs"/{vcd3pal,vcd3ntsc,cuecase,cuename,cuefold,dvdtitles,udfonly,dvdsplit}
+mkdir -p "$discs"/{vcd3pal,vcd3ntsc,cuecase,cuename,cuefold,dvdtitles,dvdntsc,udfonly,dvdsplit}
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
@@ -162,8 +165,8 @@ if [[ ! -e "$discs/dvd/dvd.iso" ]]; then
   mv -f "$work/dvd.iso" "$discs/dvd/dvd.iso"
 fi
 
-dvdauthored() {  # folder xml-file: runs dvdauthor on the title sets in xml-file
-  VIDEO_FORMAT=PAL dvdauthor -o "$work/$1" -x "$2" >/dev/null 2>&1 ||
+dvdauthored() {  # folder xml-file [video format]: runs dvdauthor on the title sets in xml-file
+  VIDEO_FORMAT=${3:-PAL} dvdauthor -o "$work/$1" -x "$2" >/dev/null 2>&1 ||
     { echo "dvdauthor failed for $1" >&2; exit 1; }
 }
 
@@ -195,6 +198,35 @@ if [[ ! -e "$discs/dvdtitles/dvdtitles.iso" ]]; then
   dvdtitles_tree
   genisoimage -quiet -dvd-video -V DVDTITLES -o "$work/dvdtitles.iso" "$work/dvdtitles"
   mv -f "$work/dvdtitles.iso" "$discs/dvdtitles/dvdtitles.iso"
+fi
+
+if [[ ! -e "$discs/dvdntsc/dvdntsc.iso" ]]; then
+  ntsc_vob() {  # name frames index-of-the-first-frame
+    local seconds
+    seconds=$(awk "BEGIN { printf \"%.6f\", $2 * 1001 / 30000 }")
+    ff -f lavfi -i "$(indexed_source 720 480 30000/1001 "$seconds" "$3")" \
+      -f lavfi -i "$(sine "$seconds")" -map 0:v -map 1:a -frames:v "$2" \
+      -target ntsc-dvd -b:v 1500k -maxrate 3000k "$work/$1"
+  }
+  ntsc_vob ntsc1.mpg 60 0
+  ntsc_vob ntsc2.mpg 72 60
+  ntsc_vob ntsc3.mpg 90 132
+  cat >"$work/dvdntsc.xml" <<EOF
+<dvdauthor>
+  <vmgm/>
+  <titleset>
+    <titles>
+      <video format="ntsc"/>
+      <pgc><vob file="$work/ntsc1.mpg"/></pgc>
+      <pgc><vob file="$work/ntsc2.mpg"/></pgc>
+      <pgc><vob file="$work/ntsc3.mpg"/></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+EOF
+  dvdauthored dvdntsc "$work/dvdntsc.xml" NTSC
+  genisoimage -quiet -dvd-video -V DVDNTSC -o "$work/dvdntsc.iso" "$work/dvdntsc"
+  mv -f "$work/dvdntsc.iso" "$discs/dvdntsc/dvdntsc.iso"
 fi
 
 # A DVD file system with no ISO 9660 beside it, as some burning programs write them: the folders

@@ -159,7 +159,9 @@ class DiscSourceTest : public ::testing::Test {
     position = TGrabCDPosition();  // the previous source's position goes with it
     source = std::make_unique<TgrabCD>(image(name), OpenDiscVolume(image(name)), 0, *dm);
     source->SetGrabPosition(&position);
-    return source->Render(nullptr);
+    const uint8_t code = source->Render(nullptr);
+    source->GetPosition(position);  // as the window's refresh does: the position knows its source
+    return code;
   }
   // Goes to `text` with a wait and reads back the frame grabbed.
   int grabAt(const QString& text) {
@@ -221,32 +223,47 @@ TEST_F(DiscSourceTest, TypedTimecodeChangesTrackAndLandsOnItsFrame) {
 }
 
 TEST_F(DiscSourceTest, TitleSetWhoseTimestampsRestartIsOneTimeline) {
-  // Three titles of 50, 60 and 75 frames in one VOB, each counting from 0.54 s again; frames
-  // painted 0 to 184 across them. The same title set on a UDF-only image.
-  for (const char* name : {"dvdtitles/dvdtitles.iso", "udfonly/udfonly.iso"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(load(name), RenderOk);
+  // Three titles in one VOB, each counting from about 0.53 s again, their frames painted with one
+  // count across them: PAL (50, 60 and 75 frames, also on a UDF-only image) and NTSC (60, 72 and
+  // 90 frames).
+  struct Case {
+    const char* image;
+    double seconds;
+    int lastFrame;
+    const char* lastOfFirst;    // the last frame of title 1, and the first of title 2
+    const char* firstOfSecond;  // are at these timecodes
+    int secondStarts;
+    const char* firstOfThird;  // and the first of title 3 here
+    int thirdStarts;
+  };
+  const Case cases[] = {
+      {"dvdtitles/dvdtitles.iso", 7.4, 184, "0:00:01:24", "0:00:02:00", 50, "0:00:04:10", 110},
+      {"udfonly/udfonly.iso", 7.4, 184, "0:00:01:24", "0:00:02:00", 50, "0:00:04:10", 110},
+      {"dvdntsc/dvdntsc.iso", 222 * 1.001 / 30, 221, "0:00:01:29", "0:00:02:00", 60, "0:00:04:12",
+       132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    ASSERT_EQ(load(c.image), RenderOk);
     EXPECT_EQ(source->Tracks, QStringList{"VTS_01_1.VOB"});
-    EXPECT_NEAR(double(source->Duration) / UnitsPerSecond, 7.4, 0.05);
-    const struct {
-      const char* text;
-      int frame;
-    } moves[] = {{"0:00:01:24 (Track 01)", 49},  {"0:00:02:00 (Track 01)", 50},
-                 {"0:00:04:09 (Track 01)", 109}, {"0:00:04:10 (Track 01)", 110},
-                 {"0:00:07:09 (Track 01)", 184}, {"0:00:00:00 (Track 01)", 0}};
-    for (const auto& move : moves) EXPECT_EQ(grabAt(move.text), move.frame) << move.text;
-    EXPECT_EQ(grabAt("0:00:01:24 (Track 01)"), 49);
-    for (const int expected : {50, 51}) EXPECT_EQ(moveAndRead(&TgrabCD::AvanceLow), expected);
+    EXPECT_NEAR(double(source->Duration) / UnitsPerSecond, c.seconds, 0.05);
+    EXPECT_EQ(grabAt(c.lastOfFirst), c.secondStarts - 1);
+    EXPECT_EQ(grabAt(c.firstOfSecond), c.secondStarts);
+    EXPECT_EQ(grabAt(c.firstOfThird), c.thirdStarts);
+    EXPECT_EQ(grabAt("0:00:00:00"), 0);
+    EXPECT_EQ(grabAt(c.lastOfFirst), c.secondStarts - 1);
+    for (const int ahead : {0, 1})
+      EXPECT_EQ(moveAndRead(&TgrabCD::AvanceLow), c.secondStarts + ahead);
     // Back across each title's start, frame by frame.
-    for (const auto& [from, to] :
-         {std::pair{"0:00:02:00 (Track 01)", 49}, std::pair{"0:00:04:10 (Track 01)", 109}}) {
+    for (const auto& [from, to] : {std::pair{c.firstOfSecond, c.secondStarts - 1},
+                                   std::pair{c.firstOfThird, c.thirdStarts - 1}}) {
       ASSERT_EQ(grabAt(from), to + 1);
       QElapsedTimer stepping;
       stepping.start();
       EXPECT_EQ(moveAndRead(&TgrabCD::ReculeLow), to);
       EXPECT_LT(stepping.elapsed(), 2000) << "no seek lost at the title's edge";
     }
-    EXPECT_EQ(moveAndRead(&TgrabCD::AvanceEnd), 184);
+    EXPECT_EQ(moveAndRead(&TgrabCD::AvanceEnd), c.lastFrame);
   }
 }
 
