@@ -100,6 +100,25 @@ std::optional<CueForLibrary> cueForLibrary(const QString& sheet, const QString& 
   return CueForLibrary{linkedSheet, std::move(pair)};
 }
 
+// Whether the volume recognition sequence (from sector 16 on) names a UDF volume, as ECMA-167
+// writes it: a descriptor "NSR02" or "NSR03". Asked before libudfread, which says on stderr when
+// there is none.
+bool hasUdfVolume(const DiscAccess& disc) {
+  constexpr uint32_t FirstDescriptor = 16;
+  constexpr uint32_t MostDescriptors = 16;
+  std::vector<uint8_t> sector(DataSectorBytes);
+  for (uint32_t at = FirstDescriptor; at < FirstDescriptor + MostDescriptors; ++at) {
+    if (!disc.ReadSectors(at, 1, false, sector.data())) return false;
+    const QByteArray identifier(reinterpret_cast<const char*>(sector.data()) + 1, 5);
+    if (identifier == "NSR02" || identifier == "NSR03") return true;
+    // A sector that is no descriptor of the sequence ends it.
+    if (identifier != "BEA01" && identifier != "TEA01" && identifier != "CD001" &&
+        identifier != "BOOT2" && identifier != "CDW02")
+      return false;
+  }
+  return false;
+}
+
 // libudfread reads its blocks through the disc's own sector reader.
 struct UdfInput {
   udfread_block_input input{};
@@ -224,7 +243,7 @@ std::unique_ptr<DiscAccess> DiscAccess::Open(const QString& name) {
   std::unique_ptr<DiscAccess> access(new DiscAccess(std::move(handles)));
   const DiscAccess* self = access.get();
   Handles& opened = *access->m_handles;
-  if (opened.fd >= 0) {
+  if (opened.fd >= 0 && hasUdfVolume(*self)) {
     // DVD-Video is UDF (many discs carry nothing else); VCD images are ISO 9660 only.
     opened.udfInput.input.read = readUdfBlocks;
     opened.udfInput.disc = self;
