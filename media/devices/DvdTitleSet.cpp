@@ -151,9 +151,15 @@ void DvdTitleSet::readCells(const QString& folder, int number) {
   std::vector<DvdCell> cells;
   std::vector<uint8_t> sector(DataSectorBytes);
   for (const auto& [id, vob] : vobs) {
-    if (vob.firstSector >= m_sectors || !readRaw(vob.firstSector, 1, sector.data())) continue;
-    const int64_t start = NavigationPackStartPts(sector.data(), DataSectorBytes);
-    if (start < 0) continue;
+    const int64_t start = vob.firstSector < m_sectors && readRaw(vob.firstSector, 1, sector.data())
+                              ? NavigationPackStartPts(sector.data(), DataSectorBytes)
+                              : -1;
+    // Without one VOB's start, the ones after it cannot be placed: the times stay as they are.
+    if (start < 0) {
+      qCInfo(lcMedia) << ifoName << ": VOB" << id << "has no navigation pack at sector"
+                      << vob.firstSector << "; the title set's timestamps are taken as they are";
+      return;
+    }
     cells.push_back({vob.firstSector, vob.lastSector, start, vob.duration});
   }
   m_shifts = ContinuousTimeline(std::move(cells));
