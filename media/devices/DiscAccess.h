@@ -32,7 +32,7 @@ struct DiscExtent {
 class DiscAccess {
  public:
   // The disc at `name` (a ".cue" or ".iso" image, or a drive's device path); null when there is
-  // no readable ISO 9660 volume there.
+  // no readable UDF or ISO 9660 volume there.
   static std::unique_ptr<DiscAccess> Open(const QString& name);
   ~DiscAccess();
   DiscAccess(const DiscAccess&) = delete;
