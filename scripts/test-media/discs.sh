@@ -173,25 +173,24 @@ dvdauthored() {  # folder xml-file [video format]: runs dvdauthor on the title s
 # Three titles in one title set, painted with one count across them, while each clip's timestamps
 # start again as ffmpeg starts them: a title's frames must be told apart by title, never by
 # timestamp alone, and a seek must land in the right title.
+titles_authored() {  # folder format(PAL|NTSC) clip...: one title set of one title per clip
+  local folder=$1 format=$2 clip
+  shift 2
+  {
+    printf '<dvdauthor>\n  <vmgm/>\n  <titleset>\n    <titles>\n'
+    printf '      <video format="%s"/>\n' "${format,,}"
+    for clip in "$@"; do printf '      <pgc><vob file="%s"/></pgc>\n' "$work/$clip"; done
+    printf '    </titles>\n  </titleset>\n</dvdauthor>\n'
+  } >"$work/$folder.xml"
+  dvdauthored "$folder" "$work/$folder.xml" "$format"
+}
+
 dvdtitles_tree() {
   [[ -d "$work/dvdtitles/VIDEO_TS" ]] && return 0
   dvd_vob titles1.mpg 2 0
   dvd_vob titles2.mpg 2.4 50
   dvd_vob titles3.mpg 3 110
-  cat >"$work/dvdtitles.xml" <<EOF
-<dvdauthor>
-  <vmgm/>
-  <titleset>
-    <titles>
-      <video format="pal"/>
-      <pgc><vob file="$work/titles1.mpg"/></pgc>
-      <pgc><vob file="$work/titles2.mpg"/></pgc>
-      <pgc><vob file="$work/titles3.mpg"/></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-EOF
-  dvdauthored dvdtitles "$work/dvdtitles.xml"
+  titles_authored dvdtitles PAL titles1.mpg titles2.mpg titles3.mpg
 }
 
 if [[ ! -e "$discs/dvdtitles/dvdtitles.iso" ]]; then
@@ -211,20 +210,7 @@ if [[ ! -e "$discs/dvdntsc/dvdntsc.iso" ]]; then
   ntsc_vob ntsc1.mpg 60 0
   ntsc_vob ntsc2.mpg 72 60
   ntsc_vob ntsc3.mpg 90 132
-  cat >"$work/dvdntsc.xml" <<EOF
-<dvdauthor>
-  <vmgm/>
-  <titleset>
-    <titles>
-      <video format="ntsc"/>
-      <pgc><vob file="$work/ntsc1.mpg"/></pgc>
-      <pgc><vob file="$work/ntsc2.mpg"/></pgc>
-      <pgc><vob file="$work/ntsc3.mpg"/></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-EOF
-  dvdauthored dvdntsc "$work/dvdntsc.xml" NTSC
+  titles_authored dvdntsc NTSC ntsc1.mpg ntsc2.mpg ntsc3.mpg
   genisoimage -quiet -dvd-video -V DVDNTSC -o "$work/dvdntsc.iso" "$work/dvdntsc"
   mv -f "$work/dvdntsc.iso" "$discs/dvdntsc/dvdntsc.iso"
 fi
