@@ -153,7 +153,7 @@ void TGrabForm::Timer1Timer() {
   CurrentSource->GetDuration(*CurrentPosition);
   const QString duration = CurrentPosition->GetText();
   if (DureeLab->text() != duration) DureeLab->setText(duration);
-  if (Prefs.NameSuffixKind == 0) buildTimecodeNameFrom(position);
+  if (Prefs.NameSuffixKind == SuffixTimecode) buildTimecodeNameFrom(position);
 }
 
 void TGrabForm::ApplyTransportMode(int transportMode) {

@@ -144,10 +144,10 @@ void TGrabForm::ApplyAspectRatio() {
 
   Size picture{w, h};
   QString aspectName = restext::AspectNative;
-  if (Prefs.ImageRatio == 1) {
+  if (Prefs.ImageRatio == RatioForced4x3) {
     picture = forced43(w, h);
     aspectName = restext::Aspect4x3;
-  } else if (Prefs.ImageRatio == 2) {
+  } else if (Prefs.ImageRatio == RatioForced16x9) {
     picture = forced169(w, h);
     aspectName = restext::Aspect16x9;
   }
@@ -157,7 +157,7 @@ void TGrabForm::ApplyAspectRatio() {
   if (PictureWidth <= 0 || PictureHeight <= 0) {
     FrameBitmap->SetHeight(0);
     PictureWidth = VideoMaxWidth;
-    PictureHeight = Prefs.ImageRatio == 2 ? 216 : VideoMaxHeight;
+    PictureHeight = Prefs.ImageRatio == RatioForced16x9 ? 216 : VideoMaxHeight;
   }
 
   labTaille->setText(w > 0 && h > 0 ? QStringLiteral("%1 x %2  =>  %3 x %4 [%5]")
@@ -201,7 +201,7 @@ bool TGrabForm::SnapPicture() {
         thumbnailOf(*PictureBitmap, QSize(shown.width, shown.height), Image->devicePixelRatioF()));
     SnapLab->setText(CurrentPosition->GetText());
     // The name carries the timecode of the frame taken, not of a display that may lag behind.
-    if (Prefs.NameSuffixKind == 0) buildTimecodeNameFrom(SnapLab->text());
+    if (Prefs.NameSuffixKind == SuffixTimecode) buildTimecodeNameFrom(SnapLab->text());
     PictureFileName = NextFileName;
     labsnapname->setText(QFileInfo(PictureFileName).fileName());
     setBackground(labsnapname, QPalette::Button, buttonFace());
@@ -262,7 +262,8 @@ void TGrabForm::SavePicture() {
 void TGrabForm::WritePictureFile() {
   if (isTornDown() || !SourceReady) return;
   // The format chosen now; the name (with its extension) is the one fixed by the snapshot.
-  const PictureFormat format = Prefs.ImageExtension == 0 ? PictureFormat::BMP : PictureFormat::JPEG;
+  const PictureFormat format =
+      Prefs.ImageExtension == ExtensionBmp ? PictureFormat::BMP : PictureFormat::JPEG;
   const PictureWriteResult written =
       ::WritePictureFile(*PictureBitmap, PictureFileName, format, Prefs.JpegQuality);
   if (!written) {
@@ -276,7 +277,7 @@ void TGrabForm::WritePictureFile() {
   if (isTornDown()) return;
   setBackground(labsnapname, QPalette::Button, MoneyGreen);
   setHint(labsnapname, restext::PictureAlreadySaved);
-  if (Prefs.NameSuffixKind == 1) {
+  if (Prefs.NameSuffixKind == SuffixRunningNumber) {
     const QString next = numberAfterWrite(PictureCounter, Prefs.Digits);
     PictureCounter = StrToIntSafe(next);
     m_options->numEdit->setText(next);  // its change rebuilds the numbered name
@@ -326,12 +327,12 @@ void TGrabForm::ImagetteGaucheActionExecute() {
 }
 
 void TGrabForm::BmpActionExecute() {
-  Prefs.ImageExtension = 0;
+  Prefs.ImageExtension = ExtensionBmp;
   m_options->rgImageExtension->SetItemIndex(0);  // its handler hides the quality, renames
 }
 
 void TGrabForm::JpegActionExecute() {
-  Prefs.ImageExtension = 1;
+  Prefs.ImageExtension = ExtensionJpeg;
   m_options->rgImageExtension->SetItemIndex(1);
 }
 
@@ -343,19 +344,19 @@ void selectQuietly(TRadioGroup* group, int index) {
 }  // namespace
 
 void TGrabForm::RatioNormalActionExecute() {
-  Prefs.ImageRatio = 0;
+  Prefs.ImageRatio = RatioNative;
   selectQuietly(m_options->rgImageRatio, 0);
   ApplyAspectRatio();
 }
 
 void TGrabForm::Ratio4x3ActionExecute() {
-  Prefs.ImageRatio = 1;
+  Prefs.ImageRatio = RatioForced4x3;
   selectQuietly(m_options->rgImageRatio, 1);
   ApplyAspectRatio();
 }
 
 void TGrabForm::Ratio16x9ActionExecute() {
-  Prefs.ImageRatio = 2;
+  Prefs.ImageRatio = RatioForced16x9;
   selectQuietly(m_options->rgImageRatio, 2);
   ApplyAspectRatio();
 }

@@ -38,7 +38,7 @@ void TGrabForm::UpdateRoot() {
 }
 
 void TGrabForm::UpdateNextName() {
-  if (Prefs.NameSuffixKind == 1)
+  if (Prefs.NameSuffixKind == SuffixRunningNumber)
     BuildNumberedName();
   else
     BuildTimecodeName();
@@ -71,7 +71,7 @@ void TGrabForm::showNextName(bool fileExists) {
 }
 
 void TGrabForm::AjouterNumeroActionExecute() {
-  Prefs.NameSuffixKind = 1;
+  Prefs.NameSuffixKind = SuffixRunningNumber;
   {
     const QSignalBlocker quiet(m_options->rbNumero);
     m_options->rbNumero->setChecked(true);
@@ -82,7 +82,7 @@ void TGrabForm::AjouterNumeroActionExecute() {
 }
 
 void TGrabForm::AjouterTimecodeActionExecute() {
-  Prefs.NameSuffixKind = 0;
+  Prefs.NameSuffixKind = SuffixTimecode;
   {
     const QSignalBlocker quiet(m_options->rbTimecode);
     m_options->rbTimecode->setChecked(true);
@@ -101,7 +101,7 @@ void TGrabForm::reportFolderProblem(const QString& folder) {
 
 void TGrabForm::DossierSaveActionExecute() {
   if (isTornDown() || !dialogs()) return;
-  int filter = Prefs.ImageExtension == 1 ? 1 : 0;
+  int filter = Prefs.ImageExtension == ExtensionJpeg ? 1 : 0;
   const QString chosen =
       dialogs()->AskSaveFile(sd.Title, Prefs.PicturesFolder + CurrentRoot, sd.Filter, &filter);
   if (chosen.isEmpty() || isTornDown()) return;

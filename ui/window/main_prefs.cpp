@@ -69,7 +69,7 @@ void TGrabForm::buildOptionsPanel() {
     UpdateNextName();
   });
   connect(o, &TOptionsFrame::numberChanged, this, [this] {
-    if (Prefs.NameSuffixKind == 1) BuildNumberedName();
+    if (Prefs.NameSuffixKind == SuffixRunningNumber) BuildNumberedName();
   });
   connect(o, &TOptionsFrame::imageExtensionChanged, this, [this] { UpdateNextName(); });
   connect(o, &TOptionsFrame::imageRatioChanged, this, [this] { ApplyAspectRatio(); });
@@ -92,12 +92,13 @@ void TGrabForm::PrefsToControls() {
 
   // Choices outside their range fall back to their defaults.
   const TPrefs defaults;
-  if (Prefs.ImageExtension < 0 || Prefs.ImageExtension > 1)
+  if (Prefs.ImageExtension < ExtensionBmp || Prefs.ImageExtension > ExtensionJpeg)
     Prefs.ImageExtension = defaults.ImageExtension;
-  if (Prefs.ImageRatio < 0 || Prefs.ImageRatio > 2) Prefs.ImageRatio = defaults.ImageRatio;
-  if (Prefs.NameSuffixKind < 0 || Prefs.NameSuffixKind > 1)
+  if (Prefs.ImageRatio < RatioNative || Prefs.ImageRatio > RatioForced16x9)
+    Prefs.ImageRatio = defaults.ImageRatio;
+  if (Prefs.NameSuffixKind < SuffixTimecode || Prefs.NameSuffixKind > SuffixRunningNumber)
     Prefs.NameSuffixKind = defaults.NameSuffixKind;
-  if (Prefs.IntervalloUnit < 0 || Prefs.IntervalloUnit > 2)
+  if (Prefs.IntervalloUnit < UnitSeconds || Prefs.IntervalloUnit > UnitMinutes)
     Prefs.IntervalloUnit = defaults.IntervalloUnit;
 
   // In this order; a control given another value than it holds runs its change handler.
@@ -110,7 +111,7 @@ void TGrabForm::PrefsToControls() {
   o->rgImageExtension->SetItemIndex(Prefs.ImageExtension);
   o->TrackBar1->setValue(Prefs.JpegQuality);
   o->rgImageRatio->SetItemIndex(Prefs.ImageRatio);
-  if (Prefs.NameSuffixKind == 0)
+  if (Prefs.NameSuffixKind == SuffixTimecode)
     o->rbTimecode->setChecked(true);
   else
     o->rbNumero->setChecked(true);
