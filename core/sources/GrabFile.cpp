@@ -174,7 +174,7 @@ void TgrabFile::SetPosition(TGrabPosition& position, bool wait) {
   if (state == GraphState::Running) fg.Run();
 }
 
-void TgrabFile::GrabFrame(Bitmap& bitmap) {
+void TgrabFile::GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition) {
   MediaGraph& fg = m_dm.fg();
   if (fg.MoveUnderWay()) {
     // A step or seek still on its way (long-GOP video decodes back to its frame for up to a
@@ -189,9 +189,9 @@ void TgrabFile::GrabFrame(Bitmap& bitmap) {
   }
   // The position is that of the frame copied (its own stream time), never one read beside it.
   const int64_t frameTime = m_dm.Superposer().CopyHeldFrameTimed(bitmap);
-  if (!m_grabPosition) return;
-  GetPosition(*m_grabPosition);
-  if (auto* p = dynamic_cast<TGrabFilePosition*>(m_grabPosition); p && frameTime >= 0)
+  if (!framePosition) return;
+  GetPosition(*framePosition);
+  if (auto* p = dynamic_cast<TGrabFilePosition*>(framePosition); p && frameTime >= 0)
     p->Time = fg.PositionOfStreamTime(frameTime);
 }
 

@@ -21,7 +21,7 @@ class TgrabFile : public TGrab {
   void GetPosition(TGrabPosition& position) override;
   void SetPosition(TGrabPosition& position, bool wait) override;
   uint8_t Render(VideoWindow* window) override;
-  void GrabFrame(Bitmap& bitmap) override;
+  void GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition = nullptr) override;
   void AvanceLow() override;
   void AvanceMedium() override;
   void AvanceHigh() override;
@@ -40,9 +40,6 @@ class TgrabFile : public TGrab {
   QString FileName;
   bool CanDetectScenes = false;
 
-  // The position object the main window's GrabFrame refreshes (its CurrentPosition).
-  void SetGrabPosition(TGrabPosition* position) { m_grabPosition = position; }
-
  private:
   void codecCheck();
   // Duration, rate and frame length as the graph knows them now.
@@ -57,7 +54,6 @@ class TgrabFile : public TGrab {
 
   GraphModule& m_dm;
   VideoWindow* m_videoWindow = nullptr;
-  TGrabPosition* m_grabPosition = nullptr;
   // Expires with this object: a wait that outlives it (the window closed meanwhile) sees that.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

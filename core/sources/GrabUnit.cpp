@@ -151,7 +151,7 @@ TGrab::TGrab() : Volume(Prefs.SoundVolume * 100), Description(restext::ClickToLo
   HasAudio = false;
 }
 
-void TGrab::GrabFrame(Bitmap& bitmap) {
+void TGrab::GrabFrame(Bitmap& bitmap, TGrabPosition*) {
   SourceReady = false;
   bitmap.SetWidth(384);
   bitmap.SetHeight(288);

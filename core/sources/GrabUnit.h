@@ -114,7 +114,10 @@ class TGrab {
   virtual void GetPosition(TGrabPosition& position) {}
   virtual void SetPosition(TGrabPosition& position, bool wait) {}
   virtual uint8_t Render(VideoWindow* window) { return RenderOk; }
-  virtual void GrabFrame(Bitmap& bitmap);
+  // Copies the frame shown into `bitmap` and, when `framePosition` is given (an object of this
+  // source's position class), sets it to that frame's own position: the picture's name and text
+  // never come from a position read beside the frame.
+  virtual void GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition = nullptr);
   virtual void AvanceLow() {}
   virtual void AvanceMedium() {}
   virtual void AvanceHigh() {}

@@ -114,9 +114,9 @@ void TgrabCD::SetPosition(TGrabPosition& position, bool wait) {
   if (state == 3) Play();
 }
 
-void TgrabCD::GrabFrame(Bitmap& bitmap) {
+void TgrabCD::GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition) {
   if (!m_player) {
-    if (m_grabPosition) GetPosition(*m_grabPosition);
+    if (framePosition) GetPosition(*framePosition);
     m_dm.Superposer().CopyHeldFrame(bitmap);
     return;
   }
@@ -125,13 +125,10 @@ void TgrabCD::GrabFrame(Bitmap& bitmap) {
   const std::weak_ptr<int> alive = m_alive;
   TgrabFile* player = m_player.get();
   TGrabFilePosition grabbed(player, 0);
-  player->SetGrabPosition(&grabbed);
-  player->GrabFrame(bitmap);
-  if (alive.expired() || m_player.get() != player) return;
-  player->SetGrabPosition(nullptr);
-  if (!m_grabPosition) return;
-  GetPosition(*m_grabPosition);
-  if (auto* p = dynamic_cast<TGrabCDPosition*>(m_grabPosition)) p->Time = grabbed.Time;
+  player->GrabFrame(bitmap, &grabbed);
+  if (alive.expired() || m_player.get() != player || !framePosition) return;
+  GetPosition(*framePosition);
+  if (auto* p = dynamic_cast<TGrabCDPosition*>(framePosition)) p->Time = grabbed.Time;
 }
 
 void TgrabCD::AvanceLow() {

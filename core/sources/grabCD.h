@@ -27,7 +27,7 @@ class TgrabCD : public TGrab {
   // Changes track first when the position names another one, then seeks within the track.
   void SetPosition(TGrabPosition& position, bool wait) override;
   uint8_t Render(VideoWindow* window) override;
-  void GrabFrame(Bitmap& bitmap) override;
+  void GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition = nullptr) override;
   void AvanceLow() override;
   void AvanceMedium() override;
   void AvanceHigh() override;
@@ -49,9 +49,6 @@ class TgrabCD : public TGrab {
   QString TrackFolder;  // the folder of the tracks on the disc, with a trailing "/"
   QStringList Tracks;
 
-  // The position object the main window's GrabFrame refreshes (its CurrentPosition).
-  void SetGrabPosition(TGrabPosition* position) { m_grabPosition = position; }
-
  private:
   // Plays track `number` (1-based) from the remembered window; false when this source was
   // destroyed meanwhile. The result of the render is not looked at.
@@ -64,7 +61,6 @@ class TgrabCD : public TGrab {
   // Plays the current track: the file source's pipeline logic over the track's location.
   std::unique_ptr<TgrabFile> m_player;
   VideoWindow* m_videoWindow = nullptr;
-  TGrabPosition* m_grabPosition = nullptr;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

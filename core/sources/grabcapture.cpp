@@ -186,8 +186,8 @@ void TGrabCapture::SetVolume(int volume) {
   m_dm.fg().SetVolume(volume);
 }
 
-void TGrabCapture::GrabFrame(Bitmap& bitmap) {
-  if (m_grabPosition) GetPosition(*m_grabPosition);
+void TGrabCapture::GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition) {
+  if (framePosition) GetPosition(*framePosition);
   m_dm.Superposer().CopyHeldFrame(bitmap);
 }
 

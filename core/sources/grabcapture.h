@@ -29,7 +29,7 @@ class TGrabCapture : public TGrab {
   void GetPosition(TGrabPosition& position) override;
   void SetPosition(TGrabPosition& position, bool wait) override;
   uint8_t Render(VideoWindow* window) override;
-  void GrabFrame(Bitmap& bitmap) override;
+  void GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition = nullptr) override;
   void AvanceLow() override;
   void AvanceMedium() override;
   void AvanceHigh() override;
@@ -42,8 +42,6 @@ class TGrabCapture : public TGrab {
 
   // What the graph runs when the device goes away (the window empties itself).
   void SetDeviceLostHandler(std::function<void()> handler);
-  // The position object the window's GrabFrame refreshes (its CurrentPosition).
-  void SetGrabPosition(TGrabPosition* position) { m_grabPosition = position; }
   // The device's input routing, controls, formats and tuner, for the settings menu; null when
   // it has none.
   CaptureSettings* Settings() { return m_device ? m_device->Settings() : nullptr; }
@@ -73,7 +71,6 @@ class TGrabCapture : public TGrab {
   TapeTransport* m_transport = nullptr;
   TimecodeReader* m_timecodeReader = nullptr;
   VideoWindow* m_videoWindow = nullptr;
-  TGrabPosition* m_grabPosition = nullptr;
   std::function<void()> m_previousDeviceLost;
   bool m_deviceLostInstalled = false;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -20,12 +20,10 @@ struct LoadedDisc {
   LoadedDisc() {
     dm.graph.duration = 60 * Second;
     source = std::make_unique<TgrabCD>("/dev/sr0", threeTrackVcd(), 5000, dm);
-    source->SetGrabPosition(&position);
     EXPECT_EQ(source->Render(nullptr), RenderOk);
   }
   QString playing() const { return dm.graph.renderedPath.section('/', -1); }
   FakeGraphModule dm;
-  TGrabCDPosition position;
   std::unique_ptr<TgrabCD> source;
 };
 

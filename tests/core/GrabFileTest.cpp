@@ -189,12 +189,11 @@ TEST(GrabFileTest, StepWhoseWaitOutlivesTheSourceTouchesNothing) {
 TEST(GrabFileTest, GrabTakesThePositionOfTheFrameItCopies) {
   LoadedFile file(10 * Second);
   TGrabFilePosition position(file.source.get(), 0);
-  file.source->SetGrabPosition(&position);
   file.dm.holder.held = Bitmap(64, 48);
   file.dm.holder.heldTime = 3 * Second;  // the frame held
   file.dm.graph.position = 4 * Second;   // where the pipeline already says it is
   Bitmap grabbed;
-  file.source->GrabFrame(grabbed);
+  file.source->GrabFrame(grabbed, &position);
   EXPECT_EQ(grabbed.Width(), 64);
   EXPECT_EQ(position.Time, 3 * Second);
   EXPECT_EQ(position.Duration, 10 * Second);
@@ -210,7 +209,6 @@ TEST(GrabFileTest, GrabWaitsForAMoveUnderWayUntilItArrivesOrEscape) {
        {Case{"the frame arrives", false, 5 * Second}, Case{"Escape", true, 3 * Second}}) {
     LoadedFile file(10 * Second);
     TGrabFilePosition position(file.source.get(), 0);
-    file.source->SetGrabPosition(&position);
     file.dm.holder.heldTime = 3 * Second;
     file.dm.graph.moveUnderWay = true;
     QTimer::singleShot(20, [&] {
@@ -224,7 +222,7 @@ TEST(GrabFileTest, GrabWaitsForAMoveUnderWayUntilItArrivesOrEscape) {
       RaiseFlag(SeekFrameArrived);
     });
     Bitmap grabbed;
-    file.source->GrabFrame(grabbed);
+    file.source->GrabFrame(grabbed, &position);
     EXPECT_EQ(position.Time, c.expected) << c.what;
   }
 }
@@ -281,11 +279,10 @@ TEST(GrabFileTest, PositionObjectShowsTimeAndDurationAsTimecodes) {
 TEST(GrabFileTest, GrabFrameRefreshesThePositionThenCopiesTheHeldFrame) {
   LoadedFile file(10 * Second);
   TGrabFilePosition position(file.source.get(), 0);
-  file.source->SetGrabPosition(&position);
   file.dm.holder.held = Bitmap(64, 48);
   file.dm.graph.position = 4 * Second;
   Bitmap grabbed;
-  file.source->GrabFrame(grabbed);
+  file.source->GrabFrame(grabbed, &position);
   EXPECT_EQ(grabbed.Width(), 64);
   EXPECT_EQ(position.Time, 4 * Second);
 }

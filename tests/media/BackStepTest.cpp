@@ -34,7 +34,7 @@ class BackStepFixture : public playback::FileSourceFixture<Base> {
   // The frame index the grab shows and the frame the position names.
   std::pair<int, int64_t> grabbed(bool flipped = false) {
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, position.get());
     const int64_t frameAtPosition =
         (position->Time + source->FrameDuration / 2) / source->FrameDuration;
     return {flipped ? ReadFlippedFrameIndex(picture) : ReadFrameIndex(picture), frameAtPosition};

@@ -158,7 +158,6 @@ class DiscSourceTest : public ::testing::Test {
     source.reset();
     position = TGrabCDPosition();  // the previous source's position goes with it
     source = std::make_unique<TgrabCD>(image(name), OpenDiscVolume(image(name)), 0, *dm);
-    source->SetGrabPosition(&position);
     const uint8_t code = source->Render(nullptr);
     source->GetPosition(position);  // as the window's refresh does: the position knows its source
     return code;
@@ -168,7 +167,7 @@ class DiscSourceTest : public ::testing::Test {
     position.SetText(text);
     source->SetPosition(position, true);
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, &position);
     return ReadFrameIndex(picture);
   }
   // Runs a step or a jump (`move` of the source), waits for its frame and reads it back; NoFrame
@@ -179,7 +178,7 @@ class DiscSourceTest : public ::testing::Test {
     (source.get()->*move)();
     if (!WaitUntil([] { return SeekFrameArrived.load(); }, 10000)) return NoFrame;
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, &position);
     return ReadFrameIndex(picture);
   }
 

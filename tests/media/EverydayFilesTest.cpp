@@ -38,7 +38,7 @@ class EverydayFilesTest : public playback::FileSourceFixture<::testing::Test> {
     position->SetText(text);
     source->SetPosition(*position, true);
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, position.get());
     return {ReadFrameIndex(picture), position->GetText()};
   }
 };

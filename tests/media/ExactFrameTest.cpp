@@ -29,7 +29,7 @@ class ExactFrameTest : public playback::FileSourceFixture<::testing::Test> {
   // The frame index the grab shows, and the text the grab gives it.
   std::pair<int, QString> grabbed() {
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, position.get());
     return {ReadFrameIndex(picture), position->GetText()};
   }
 

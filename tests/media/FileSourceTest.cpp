@@ -31,7 +31,7 @@ class FileSourceTest : public playback::FileSourceFixture<::testing::TestWithPar
   // The frame index the grab shows and the frame the position names.
   std::pair<int, int64_t> grabbed() {
     Bitmap picture;
-    source->GrabFrame(picture);
+    source->GrabFrame(picture, position.get());
     const int64_t frameAtPosition =
         (position->Time + source->FrameDuration / 2) / source->FrameDuration;
     return {ReadFrameIndex(picture), frameAtPosition};

@@ -76,7 +76,6 @@ class FileSourceFixture : public Base {
   void load(const char* name) {
     source = std::make_unique<TgrabFile>(TestMedia(name), *dm);
     position = std::make_unique<TGrabFilePosition>(source.get(), 0);
-    source->SetGrabPosition(position.get());
     ASSERT_EQ(source->Render(nullptr), RenderOk) << name;
   }
 

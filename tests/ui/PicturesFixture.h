@@ -99,7 +99,6 @@ class PicturesTest : public ::testing::Test {
     TgrabFile& file = *source;
     form->CurrentSource = std::move(source);
     form->CurrentPosition = std::make_unique<TGrabFilePosition>(&file, 0);
-    file.SetGrabPosition(form->CurrentPosition.get());
     EXPECT_EQ(file.Render(form->VideoWindow1), RenderOk);
     SourceReady = true;
     form->UpdateRoot();

@@ -64,7 +64,6 @@ void TGrabForm::capture_reset() {
   bringBarToFront(capture->IsTape ? nav_captureframe1 : nav_videframe1);
 
   auto position = std::make_unique<TGrabCapturePosition>();
-  TGrabCapturePosition* grabPosition = position.get();
   std::unique_ptr<TGrab> source = std::move(CurrentSource);
   if (!renderNewSource(std::move(source), std::move(position), restext::PrefixCapture)) return;
 
@@ -74,7 +73,6 @@ void TGrabForm::capture_reset() {
   showSourceBar(capture->IsTape ? nav_captureframe1 : nav_videframe1);
   tb->hide();  // a live stream has no place to move to
   if (SettingsBtn) SettingsBtn->setEnabled(true);
-  capture->SetGrabPosition(grabPosition);
   // The graph reports the loss on this thread; the window empties once that report is over.
   const uint64_t serial = m_sourceSerial;
   capture->SetDeviceLostHandler([this, serial] {

@@ -114,9 +114,7 @@ void TGrabForm::CDclick(const QString& drive) {
   }
   if (alive.expired()) return;
   if (!beginLoad(restext::PrefixDisc + drive)) return done();
-  TgrabCD* disc = created.get();
   auto position = std::make_unique<TGrabCDPosition>();
-  disc->SetGrabPosition(position.get());
   const bool loaded = renderNewSource(std::move(created), std::move(position), restext::PrefixDisc);
   if (alive.expired()) return;
   done();

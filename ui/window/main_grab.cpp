@@ -136,7 +136,8 @@ void TGrabForm::ApplyAspectRatio() {
     // The grab may wait for a frame still on its way; the window may close, or another source
     // be loaded, meanwhile.
     const uint64_t source = m_sourceSerial;
-    CurrentSource->GrabFrame(*FrameBitmap);
+    // The position shown beside the picture is that of the frame taken.
+    CurrentSource->GrabFrame(*FrameBitmap, CurrentPosition.get());
     if (isTornDown() || source != m_sourceSerial) return;
     w = std::max(0, FrameBitmap->Width());
     h = std::max(0, FrameBitmap->Height());

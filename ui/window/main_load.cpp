@@ -189,7 +189,6 @@ void TGrabForm::LoadVideoFile(const QString& path) {
   auto created = std::make_unique<TgrabFile>(path, *graphModule());
   TgrabFile* file = created.get();
   auto position = std::make_unique<TGrabFilePosition>(file, 0);
-  file->SetGrabPosition(position.get());
   if (!renderNewSource(std::move(created), std::move(position), restext::PrefixFile,
                        fileReadProblem(path)))
     return;
