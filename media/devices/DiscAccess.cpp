@@ -191,6 +191,21 @@ QByteArray udfFolderPath(udfread* udf, const QString& folder) {
   return path;
 }
 
+// The entries of the UDF folder at `path` ("." and ".." left out); none when it does not open.
+std::vector<DiscEntry> udfEntries(udfread* udf, const QByteArray& path) {
+  std::vector<DiscEntry> entries;
+  std::unique_ptr<UDFDIR, UdfDirCloser> dir(
+      path.isEmpty() ? nullptr : udfread_opendir(udf, path.constData()));
+  if (!dir) return entries;
+  udfread_dirent entry;
+  while (udfread_readdir(dir.get(), &entry)) {
+    const QString name = QString::fromUtf8(entry.d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    entries.push_back({name, entry.d_type == UDF_DT_DIR});
+  }
+  return entries;
+}
+
 }  // namespace
 
 DiscAccess::DiscAccess(std::unique_ptr<Handles> handles) : m_handles(std::move(handles)) {}
@@ -276,19 +291,7 @@ QString DiscAccess::VolumeLabel() const {
 
 std::vector<DiscEntry> DiscAccess::ReadFolder(const QString& folder) const {
   std::vector<DiscEntry> entries;
-  if (m_handles->udf) {
-    const QByteArray path = udfFolderPath(m_handles->udf, folder);
-    std::unique_ptr<UDFDIR, UdfDirCloser> dir(
-        path.isEmpty() ? nullptr : udfread_opendir(m_handles->udf, path.constData()));
-    if (!dir) return entries;
-    udfread_dirent entry;
-    while (udfread_readdir(dir.get(), &entry)) {
-      const QString entryName = QString::fromUtf8(entry.d_name);
-      if (entryName == QLatin1String(".") || entryName == QLatin1String("..")) continue;
-      entries.push_back({entryName, entry.d_type == UDF_DT_DIR});
-    }
-    return entries;
-  }
+  if (m_handles->udf) return udfEntries(m_handles->udf, udfFolderPath(m_handles->udf, folder));
   const auto records = m_handles->fs->ReadFolder(folder);
   if (!records) return entries;
   for (const IsoRecord& record : *records) entries.push_back({record.name, record.isFolder});
@@ -318,7 +321,7 @@ std::optional<DiscExtent> DiscAccess::findUdfFile(const QString& folder,
   const QByteArray folderPath = udfFolderPath(udf, folder);
   if (folderPath.isEmpty()) return std::nullopt;
   QByteArray path;
-  for (const DiscEntry& entry : ReadFolder(folder)) {
+  for (const DiscEntry& entry : udfEntries(udf, folderPath)) {
     if (!entry.isFolder && entry.name.compare(name, Qt::CaseInsensitive) == 0) {
       path = folderPath + (folderPath.endsWith('/') ? "" : "/") + entry.name.toUtf8();
       break;

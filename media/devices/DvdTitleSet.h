@@ -40,8 +40,6 @@ class DvdTitleSet {
   // any does not read.
   bool Read(uint32_t sector, uint32_t count, uint8_t* destination) const;
 
-  const std::vector<DvdShift>& Shifts() const { return m_shifts; }
-
  private:
   DvdTitleSet(const DiscAccess& disc, std::vector<DiscExtent> files);
   bool readRaw(uint32_t sector, uint32_t count, uint8_t* destination) const;
