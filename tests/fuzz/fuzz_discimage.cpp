@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entry.isFolder) continue;
     for (const DiscEntry& file : disc->ReadFolder(entry.name)) {
       if (file.isFolder) continue;
+      // A listed file whose own entry is damaged (UDF keeps it apart from the folder) is refused.
       const std::optional<DiscExtent> extent = disc->FindFile(entry.name, file.name);
-      FUZZ_CHECK(extent.has_value());
+      if (!extent) continue;
       disc->ReadSectors(extent->lsn, std::min<uint32_t>(extent->sectors, 4), extent->form2,
                         sectors.data());
     }
