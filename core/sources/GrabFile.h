@@ -60,6 +60,9 @@ class TgrabFile : public TGrab {
 
 class TGrabFilePosition : public TGrabPosition {
  public:
+  std::unique_ptr<TGrabPosition> Clone() const override {
+    return std::make_unique<TGrabFilePosition>(*this);
+  }
   TGrabFilePosition(TgrabFile* source, int64_t time);
 
   QString GetText() const override;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class Bitmap;
 class VideoWindow;
@@ -82,7 +83,15 @@ enum class SourceKind { Empty, File, Disc, Capture };
 
 class TGrabPosition {
  public:
+  TGrabPosition() = default;
+  TGrabPosition(const TGrabPosition&) = default;
+  TGrabPosition& operator=(const TGrabPosition&) = default;
   virtual ~TGrabPosition() = default;
+  // An object of the same class holding the same place: a move's target, which nothing the move
+  // waits for can change.
+  virtual std::unique_ptr<TGrabPosition> Clone() const {
+    return std::make_unique<TGrabPosition>(*this);
+  }
   virtual QString GetText() const { return {}; }
   virtual void SetText(const QString& text) {}
   virtual int64_t GetProgress() const { return 0; }

@@ -66,6 +66,9 @@ class TgrabCD : public TGrab {
 
 class TGrabCDPosition : public TGrabPosition {
  public:
+  std::unique_ptr<TGrabPosition> Clone() const override {
+    return std::make_unique<TGrabCDPosition>(*this);
+  }
   // "0:01:05:12 (Track 02)".
   QString GetText() const override;
   // The typed form of GetText; without the track part, the frames read as 0 and the track as

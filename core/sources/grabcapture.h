@@ -78,6 +78,9 @@ class TGrabCapture : public TGrab {
 
 class TGrabCapturePosition : public TGrabPosition {
  public:
+  std::unique_ptr<TGrabPosition> Clone() const override {
+    return std::make_unique<TGrabCapturePosition>(*this);
+  }
   // The text set last; when none, the clock's time with hundredths (hh:mm:ss:zz).
   QString GetText() const override;
   void SetText(const QString& text) override { Text = text; }

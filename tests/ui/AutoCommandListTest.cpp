@@ -51,7 +51,7 @@ TEST_F(AutoTest, FileNamedAloneOnTheCommandLineIsLoaded) {
   const QString clip = copyClip("frames25.avi", "alone clip.avi");
   form->ParseCommandLine({clip, "/P=0:00:00:10", "/S=" + pictures, "/G"});
   form->FormActivate();
-  ASSERT_NE(dynamic_cast<TgrabFile*>(form->CurrentSource.get()), nullptr);
+  ASSERT_NE(dynamic_cast<TgrabFile*>(form->session().CurrentSource()), nullptr);
   EXPECT_EQ(savedIndexes(), QList<int>({10}));
 }
 
@@ -79,7 +79,7 @@ TEST_F(AutoTest, EscapeOnTheErrorOfAFileThatFailedStopsTheRest) {
   copyClip("frames25.avi", "good/clip.avi");
   whenErrorShown([this] { press(form.get(), Qt::Key_Escape); });
   runList({"/S=" + pictures, "/F=" + bad, "/F=" + path("good") + "/*.avi", "/G"});
-  EXPECT_EQ(dynamic_cast<TgrabFile*>(form->CurrentSource.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TgrabFile*>(form->session().CurrentSource()), nullptr);
   EXPECT_TRUE(saved().isEmpty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
   EXPECT_FALSE(Prefs.UseVideoName);
   EXPECT_EQ(form->options()->NomRacineEdit->text(), "holiday");
   EXPECT_EQ(Prefs.NameSuffixKind, 1);
-  EXPECT_EQ(form->NextFileName, path("cut") + "/holiday_007.bmp");
+  EXPECT_EQ(form->session().NextName().FileName, path("cut") + "/holiday_007.bmp");
   EXPECT_FALSE(form->HasPendingCommandList());
 }
 

@@ -22,10 +22,10 @@ class IntervalloTest : public AutoTest {
   }
 
   void seekTo(int64_t time) {
-    auto* position = dynamic_cast<TGrabFilePosition*>(form->CurrentPosition.get());
+    auto* position = dynamic_cast<TGrabFilePosition*>(form->session().CurrentPosition());
     ASSERT_NE(position, nullptr);
     position->Time = time;
-    form->CurrentSource->SetPosition(*position, true);
+    form->session().CurrentSource()->SetPosition(*position, true);
   }
 
   // The switch clicked on: a file run takes all its pictures before this returns.
@@ -153,7 +153,7 @@ TEST_F(IntervalloTest, ValueFieldRefusesZero) {
 class LiveForm : public TGrabForm {
  public:
   IntervalloRunKind intervalloRunKind() const override {
-    return dynamic_cast<const TgrabFile*>(CurrentSource.get()) ? IntervalloRunKind::Capture
+    return dynamic_cast<const TgrabFile*>(session().CurrentSource()) ? IntervalloRunKind::Capture
                                                                : IntervalloRunKind::None;
   }
 };

@@ -29,7 +29,7 @@ class CaptureTest : public AutoTest {
     ASSERT_NE(capture(), nullptr) << name.toStdString();
   }
 
-  TGrabCapture* capture() const { return dynamic_cast<TGrabCapture*>(form->CurrentSource.get()); }
+  TGrabCapture* capture() const { return dynamic_cast<TGrabCapture*>(form->session().CurrentSource()); }
 
   std::unique_ptr<DeviceCatalog> catalog;
 };

@@ -40,7 +40,7 @@ TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
   makeCaptureForm();
   load("frames25.avi");
   form->CaptureMenuPopup();
-  EXPECT_EQ(form->CurrentSource->Kind(), SourceKind::Empty);
+  EXPECT_EQ(form->session().CurrentSource()->Kind(), SourceKind::Empty);
   EXPECT_EQ(menuTexts(), QStringList({"Simulated camera", "Simulated DV camcorder"}));
 
   // Nothing to offer: one item that does nothing.
@@ -56,7 +56,7 @@ TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
   form->CaptureMenuPopup();
   EXPECT_TRUE(menuTexts().isEmpty());
   ASSERT_TRUE(WaitUntil([&] { return capture() != nullptr; }, 10000));
-  EXPECT_EQ(form->CurrentSource->Description, "Simulated camera");
+  EXPECT_EQ(form->session().CurrentSource()->Description, "Simulated camera");
 }
 
 TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
@@ -70,7 +70,7 @@ TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
   EXPECT_FALSE(form->nav_videframe1->isHidden());
   EXPECT_TRUE(form->nav_captureframe1->isHidden());
   EXPECT_TRUE(form->SettingsBtn->isEnabled());
-  EXPECT_EQ(form->CurrentSource->GetState(), 0);
+  EXPECT_EQ(form->session().CurrentSource()->GetState(), 0);
   EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d{4} - \d\d:\d\d:\d\d$)")
                   .match(form->CurrentEdit->text())
                   .hasMatch())
@@ -85,7 +85,7 @@ TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
   ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= 2; }, 10000));
   const int before = shownIndex();
   form->GrabAction->Execute();
-  const int grabbed = ReadFrameIndex(*form->FrameBitmap);
+  const int grabbed = ReadFrameIndex(form->session().FrameBitmap());
   EXPECT_GE(grabbed, before);
   ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= grabbed; }, 10000));
 }
@@ -160,7 +160,7 @@ TEST_F(CaptureWindowTest, LostDeviceEmptiesTheWindow) {
   makeCaptureForm();
   loadDevice(SimulatedDeviceSet::CameraName);
   catalog->Simulated()->Unplug(SimulatedDeviceSet::CameraName);
-  ASSERT_TRUE(WaitUntil([&] { return form->CurrentSource->Kind() == SourceKind::Empty; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return form->session().CurrentSource()->Kind() == SourceKind::Empty; }, 10000));
   EXPECT_FALSE(form->Timer1->isActive());
   EXPECT_NE(form->EnCoursLab->text(), "Simulated camera");
   EXPECT_NE(form->DureeLab->text(), "Live video stream");

@@ -84,7 +84,7 @@ class CommandWindowTest : public ::testing::Test {
   // Loads a generated clip and checks it is the current source.
   void load(const QString& name) {
     form->LoadVideoFile(TestMedia(name));
-    ASSERT_NE(dynamic_cast<TgrabFile*>(form->CurrentSource.get()), nullptr) << name.toStdString();
+    ASSERT_NE(dynamic_cast<TgrabFile*>(form->session().CurrentSource()), nullptr) << name.toStdString();
   }
 
   // A copy of a generated clip in the temporary folder, under another name.

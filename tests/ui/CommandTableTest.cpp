@@ -125,11 +125,11 @@ TEST_F(CommandWindowTest, SpaceReachesPlayPauseAndNeverTheTapeCommands) {
 
   w.CurrentEdit->setFocus();
   press(w.CurrentEdit, Qt::Key_Space);
-  EXPECT_EQ(w.CurrentSource->GetState(), 3);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 3);
   EXPECT_EQ(w.TogglePlayAction->text(), "Pause");
   EXPECT_TRUE(w.Timer1->isActive());
   press(w.CurrentEdit, Qt::Key_Space);
-  EXPECT_EQ(w.CurrentSource->GetState(), 2);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   EXPECT_EQ(w.TogglePlayAction->text(), "Play");
   EXPECT_EQ(w.TogglePlayAction->Hint(), "Play");
   EXPECT_EQ(tapeCommands, 0);

@@ -45,10 +45,10 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
 
   // Space plays, Space pauses.
   press(&w, Qt::Key_Space);
-  EXPECT_EQ(w.CurrentSource->GetState(), 3);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 3);
   ASSERT_TRUE(WaitUntil([&] { return w.CurrentEdit->text() >= "0:00:00:20"; }, 5000));
   press(&w, Qt::Key_Space);
-  EXPECT_EQ(w.CurrentSource->GetState(), 2);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   w.Timer1->stop();
   w.Timer1Timer();
 
@@ -88,7 +88,7 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
     w.errorPanel()->OkBtn->click();
   });
   w.LoadVideoFile("/v/x.avi");
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 
   dialogs.answers = {DialogButton::No};  // keep no preferences
   w.close();

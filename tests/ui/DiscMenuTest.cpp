@@ -39,7 +39,7 @@ class DiscMenuTest : public CommandWindowTest {
   void clickDisc(const QString& drive) {
     for (QAction* item : form->CDMenu->actions())
       if (item->text().startsWith(drive)) item->trigger();
-    ASSERT_EQ(form->CurrentSource->Kind(), SourceKind::Disc);
+    ASSERT_EQ(form->session().CurrentSource()->Kind(), SourceKind::Disc);
   }
   void typeTimecode(const QString& text) {
     form->CurrentEdit->setText(text);
@@ -54,7 +54,7 @@ TEST_F(DiscMenuTest, MenuListsEveryImageWithLabelAndKind) {
   TGrabForm& w = makeDiscForm({discs("vcd"), discs("svcd"), discs("dvd"), discs("both")});
   load("frames25_silent.avi");
   w.CDMenuPopup();
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab)) << "the menu empties the window first";
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab)) << "the menu empties the window first";
   EXPECT_EQ(captions(), (QStringList{discs("vcd/vcd.cue") + "   VCDTEST   (S)VCD",
                                      discs("svcd/svcd.cue") + "   SVCDTEST   SVCD",
                                      discs("dvd/dvd.iso") + "   DVDTEST   DVD",
@@ -157,14 +157,14 @@ TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {
   w.CDMenuPopup();
   EXPECT_EQ(captions(), QStringList{"[No SVCD nor VCD available]"});
   w.CDMenu->actions().first()->trigger();  // an item without action
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 
   drives = std::make_unique<CdioDrives>(QStringList{discs("svcd")}, false);
   w.SetDiscDrives(drives.get());
   // Dropped down from the toolbar, as the user does: the menu, empty, closes again (left open,
   // it took the next keys).
   QTimer::singleShot(0, &w, [&w] { w.OuvrirCDBtn->showMenu(); });
-  ASSERT_TRUE(WaitUntil([&] { return w.CurrentSource->Kind() == SourceKind::Disc; }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return w.session().CurrentSource()->Kind() == SourceKind::Disc; }, 15000));
   EXPECT_TRUE(captions().isEmpty()) << "the one disc's item goes again";
   EXPECT_TRUE(WaitUntil([&] { return !w.CDMenu->isVisible(); }, 5000));
   EXPECT_EQ(w.EnCoursLab->text(), "SVCD " + discs("svcd/svcd.cue") + ": SVCDTEST - (1 track)");
@@ -185,7 +185,7 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_TRUE(w.tb->isVisible());
   EXPECT_FALSE(w.Timer1->isActive());
   EXPECT_EQ(w.Image->toolTip(), "Click to return the video file to this position");
-  EXPECT_EQ(w.CurrentRoot, "holiday");
+  EXPECT_EQ(w.session().CurrentRoot(), "holiday");
   EXPECT_TRUE(waitForDiscFrame(0));
 
   typeTimecode("0:00:02:13 (Track 02)");
@@ -203,7 +203,7 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)");
 
   w.ViderActionExecute();
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
@@ -295,7 +295,7 @@ TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
     ASSERT_TRUE(QFile::link(discs("vcd/") + file, folder + "/" + file));
   TGrabForm& w = makeDiscForm({folder});
   w.CDMenuPopup();  // the one image loads at once
-  ASSERT_TRUE(WaitUntil([&] { return w.CurrentSource->Kind() == SourceKind::Disc; }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return w.session().CurrentSource()->Kind() == SourceKind::Disc; }, 15000));
   const QString whole = "(S)VCD " + folder + "/vcd.cue: VCDTEST - (2 tracks)";
   EXPECT_EQ(w.EnCoursLab->text(), whole);
   const QString shown = w.EnCoursLab->shownText();
@@ -359,7 +359,7 @@ TEST_F(DiscMenuTest, UnreadableTrackIsReportedAsTheDiskAndEmptiesTheWindow) {
   });
   w.CDMenuPopup();  // the one image loads at once, and fails
   ASSERT_TRUE(WaitUntil([&] { return reported; }, 20000));
-  ASSERT_TRUE(WaitUntil([&] { return typeid(*w.CurrentSource) == typeid(TGrab); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return typeid(*w.session().CurrentSource()) == typeid(TGrab); }, 5000));
   EXPECT_FALSE(SourceReady);
 }
 

@@ -122,12 +122,12 @@ TEST_F(CommandWindowTest, AtTheEndPlayReadsPlayAndStartsAgainFromTheBeginning) {
   press(&w, Qt::Key_Space);
   ASSERT_EQ(play->text(), "Pause");
   EXPECT_TRUE(WaitUntil([&] { return play->text() == "Play"; }, 5000));
-  EXPECT_EQ(w.CurrentSource->GetState(), 2);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   EXPECT_EQ(heldFrameIndex(), 99);  // the last frame stays shown
 
   press(&w, Qt::Key_Space);
   EXPECT_EQ(play->text(), "Pause");
-  EXPECT_EQ(w.CurrentSource->GetState(), 3);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 3);
   EXPECT_TRUE(WaitUntil([&] { return heldFrameIndex() >= 0 && heldFrameIndex() < 50; }, 3000));
   press(&w, Qt::Key_Space);
 }

@@ -55,7 +55,7 @@ TEST_F(CommandWindowTest, OrdinaryMessageShowsInFrontAndOkOnlyHidesIt) {
   EXPECT_FALSE(w.Erreur_Frame1->isVisible());
   EXPECT_TRUE(ErrorPanelClosed);
   EXPECT_TRUE(w.isVisible());
-  EXPECT_NE(w.CurrentSource, nullptr);
+  EXPECT_NE(w.session().CurrentSource(), nullptr);
 }
 
 struct FatalCloser {
@@ -79,7 +79,7 @@ TEST_P(FatalMessageTest, ClosingAFatalMessageAsksAboutThePreferencesThenClosesTh
     w.errorPanel()->OkBtn->click();
 
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.CurrentSource, nullptr);  // the close path ran
+  EXPECT_EQ(w.session().CurrentSource(), nullptr);  // the close path ran
   const QString question = restext::FillPercentS(restext::QuitPromptText, {"Pictorel", "Pictorel"});
   EXPECT_EQ(dialogs.texts(), QStringList{question});  // asked once: the window closed once
 }
@@ -108,14 +108,14 @@ TEST_F(CommandWindowTest, LoadFailureWaitGoesOnWhileSettingsHideThePanelUntilEsc
     press(&w, Qt::Key_F10);
     panelHidden = !w.Erreur_Frame1->isVisible();
     QTimer::singleShot(50, &w, [&] {
-      stillWaiting = dynamic_cast<TgrabFile*>(w.CurrentSource.get()) != nullptr;
+      stillWaiting = dynamic_cast<TgrabFile*>(w.session().CurrentSource()) != nullptr;
       press(&w, Qt::Key_Escape);
     });
   });
   w.LoadVideoFile("/v/missing.avi");
   EXPECT_TRUE(panelHidden);
   EXPECT_TRUE(stillWaiting);
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 }  // namespace

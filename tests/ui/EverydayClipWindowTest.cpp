@@ -42,7 +42,7 @@ class EverydayClipWindowTest : public pictures::RealClipTest {
     const QString file = path("Pictures/" + name);
     if (!QFileInfo::exists(file)) {
       ADD_FAILURE() << name.toStdString() << " not saved; the window named the picture "
-                    << window.PictureFileName.toStdString();
+                    << window.session().Picture().FileName.toStdString();
       return -2;
     }
     return ReadFrameIndex(savedPicture(file));

@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         WhileFullScreen{"CtrlFOpensAnotherClip",
                         [](TGrabForm& w, const QString& clip) {
                           key(w, Qt::Key_F, Qt::ControlModifier);
-                          EXPECT_EQ(w.CurrentSource->Description, clip);
+                          EXPECT_EQ(w.session().CurrentSource()->Description, clip);
                         }},
         WhileFullScreen{"CtrlXEmpties",
                         [](TGrabForm& w, const QString&) {
                           key(w, Qt::Key_X, Qt::ControlModifier);
-                          EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+                          EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -139,7 +139,7 @@ TEST_F(FullScreenTest, LoadErrorComesBackToTheWindowToBeSeen) {
     w.errorPanel()->OkBtn->click();
   });
   w.LoadVideoFile(TestMedia("not_video.avi"));
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(PicturesTest, EmptyWindowTakesNoFrameAndSizesTheSurfaceForNone) {
   TGrabForm& window = makeForm();
   dm.holder.held = patternFrame(64, 48);  // a frame the empty source must not take
   window.Ratio16x9ActionExecute();
-  EXPECT_EQ(window.FrameBitmap->Height(), 0);
+  EXPECT_EQ(window.session().FrameBitmap().Height(), 0);
   EXPECT_EQ(window.labTaille->text(), "");
   EXPECT_EQ(window.VideoWindow1->geometry(), QRect(24, 120, 384, 216));
   window.RatioNormalActionExecute();
@@ -168,12 +168,12 @@ TEST_F(PicturesTest, SnapShowsTheFrameItsTimecodeAndItsComingName) {
 
   // Native aspect: the picture (what is saved) is the frame itself, pixel for pixel; the panel
   // shows it at the panel's size.
-  EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, frame));
+  EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, frame));
   ASSERT_FALSE(window.Image->pixmap().isNull());
   EXPECT_EQ(window.Image->pixmap().deviceIndependentSize().toSize(), window.Image->size());
   EXPECT_EQ(window.Image->size(), QSize(192, 144));
   EXPECT_EQ(window.SnapLab->text(), "0:01:05:12");
-  EXPECT_EQ(window.PictureFileName, path("Pictures/holiday__0000.bmp"));
+  EXPECT_EQ(window.session().Picture().FileName, path("Pictures/holiday__0000.bmp"));
   EXPECT_EQ(window.labsnapname->text(), "holiday__0000.bmp");
   EXPECT_EQ(window.labsnapname->toolTip(), "This picture has not yet been saved");
 }
@@ -187,8 +187,8 @@ TEST_F(PicturesTest, ScalingAveragesRatherThanPicksPixels) {
   loadFakeFile(stripes);
   window.Ratio16x9ActionExecute();  // 64 x 96 -> 64 x 36
   window.SnapPicture();
-  ASSERT_EQ(QSize(window.PictureBitmap->Width(), window.PictureBitmap->Height()), QSize(64, 36));
-  const Bitmap& picture = *window.PictureBitmap;
+  ASSERT_EQ(QSize(window.session().Picture().Picture.Width(), window.session().Picture().Picture.Height()), QSize(64, 36));
+  const Bitmap& picture = window.session().Picture().Picture;
   for (int y = 1; y < picture.Height() - 1; ++y) {
     const int grey = picture.Row(y)[3 * 32];
     EXPECT_GT(grey, 60) << "row " << y;
@@ -200,12 +200,12 @@ TEST_F(PicturesTest, SnapWithoutAFrameChangesNothingInThePanel) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(100, 80));
   window.SnapPicture();
-  const Bitmap before = *window.PictureBitmap;
+  const Bitmap before = window.session().Picture().Picture;
   const QString name = window.labsnapname->text();
 
   dm.holder.held = Bitmap();  // the source now gives nothing
   window.SnapPicture();
-  EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, before));
+  EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, before));
   EXPECT_EQ(window.labsnapname->text(), name);
   EXPECT_EQ(window.labTaille->text(), "");
 }
@@ -225,12 +225,12 @@ TEST_F(PicturesTest, DeinterlacedSnapTakesTheRepairedFrame) {
   EXPECT_TRUE(Prefs.DeinterlacePictures);
   EXPECT_TRUE(window.cbDeinterlaceImage->isChecked());
   window.SnapPicture();
-  EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, repaired));
+  EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, repaired));
 
   window.cbDeinterlaceImage->setChecked(false);  // the box alone turns it off again
   EXPECT_FALSE(Prefs.DeinterlacePictures);
   window.SnapPicture();
-  EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, combed));
+  EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, combed));
 }
 
 }  // namespace

@@ -19,23 +19,22 @@ class GrabClipTest : public pictures::RealClipTest {
  protected:
   // Moves the video to a frame and waits for it, as a seek with wait does.
   void goToFrame(TGrabForm& window, int frame) {
-    window.CurrentPosition->SetText(QStringLiteral("0:00:00:%1").arg(frame, 2, 10, QChar('0')));
-    window.CurrentSource->SetPosition(*window.CurrentPosition, true);
+    window.session().GoTo(QStringLiteral("0:00:00:%1").arg(frame, 2, 10, QChar('0')), true);
   }
 };
 
 TEST_F(GrabClipTest, SnapShowsTheFrameTheVideoStandsOn) {
   TGrabForm& window = loadClip("frames25.avi");
   window.SnapPicture();
-  EXPECT_EQ(ReadFrameIndex(*window.PictureBitmap), 0);
-  EXPECT_EQ(QSize(window.PictureBitmap->Width(), window.PictureBitmap->Height()), QSize(320, 240));
+  EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), 0);
+  EXPECT_EQ(QSize(window.session().Picture().Picture.Width(), window.session().Picture().Picture.Height()), QSize(320, 240));
   EXPECT_FALSE(window.Image->pixmap().isNull());
   EXPECT_EQ(window.SnapLab->text(), "0:00:00:00");
   EXPECT_EQ(window.labTaille->text(), "320 x 240  =>  320 x 240 [native]");
 
   goToFrame(window, 17);
   window.SnapPicture();
-  EXPECT_EQ(ReadFrameIndex(*window.PictureBitmap), 17);
+  EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), 17);
   EXPECT_EQ(window.SnapLab->text(), "0:00:00:17");
 }
 
@@ -44,12 +43,12 @@ TEST_F(GrabClipTest, VerticalFlipShowsInTheNextPicture) {
   goToFrame(window, 6);
   window.VertFlipActionExecute();
   window.SnapPicture();
-  EXPECT_EQ(ReadFlippedFrameIndex(*window.PictureBitmap), 6);
-  EXPECT_EQ(ReadFrameIndex(*window.PictureBitmap), -1);
+  EXPECT_EQ(ReadFlippedFrameIndex(window.session().Picture().Picture), 6);
+  EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), -1);
 
   window.VertFlipActionExecute();
   window.SnapPicture();
-  EXPECT_EQ(ReadFrameIndex(*window.PictureBitmap), 6);
+  EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), 6);
 }
 
 TEST_F(GrabClipTest, ClickOnThePictureBringsTheVideoBackToItsFrame) {
@@ -87,7 +86,7 @@ TEST_F(GrabClipTest, GrabRightAfterQuickStepsBackSavesTheFrameItsNameSays) {
   }
   window.GrabActionExecute();  // the last step's frame is still being decoded
   const QString file = path("Pictures/frames25_0.00.09.12.bmp");  // frame 237
-  ASSERT_TRUE(QFileInfo::exists(file)) << window.PictureFileName.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(file)) << window.session().Picture().FileName.toStdString();
   EXPECT_EQ(ReadFrameIndex(savedPicture(file)), 237);
   EXPECT_EQ(window.SnapLab->text(), "0:00:09:12");
 }

@@ -32,7 +32,7 @@ TEST_P(VideoClickTest, ButtonAndShiftDecideSnapAndSave) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(64, 48));
   QTest::mouseClick(window.VideoWindow1, c.button, c.modifiers, QPoint(10, 10));
-  EXPECT_EQ(!window.PictureBitmap->IsEmpty(), c.snaps);
+  EXPECT_EQ(!window.session().Picture().Picture.IsEmpty(), c.snaps);
   EXPECT_EQ(QFileInfo::exists(path("Pictures/holiday__0000.bmp")), c.saves);
 }
 
@@ -109,12 +109,12 @@ TEST_F(PicturesTest, FormatCommandsSelectTheFormatShowTheQualityAndRename) {
   EXPECT_EQ(Prefs.ImageExtension, 1);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 1);
   EXPECT_FALSE(options().GroupBox2->isHidden());
-  EXPECT_TRUE(window.NextFileName.endsWith(".jpg"));
+  EXPECT_TRUE(window.session().NextName().FileName.endsWith(".jpg"));
   window.BmpActionExecute();
   EXPECT_EQ(Prefs.ImageExtension, 0);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
   EXPECT_TRUE(options().GroupBox2->isHidden());
-  EXPECT_TRUE(window.NextFileName.endsWith(".bmp"));
+  EXPECT_TRUE(window.session().NextName().FileName.endsWith(".bmp"));
 }
 
 TEST_F(PicturesTest, SnapBringsThePicturePanelBackOverTheSettings) {

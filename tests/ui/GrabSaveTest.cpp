@@ -36,15 +36,15 @@ TEST_F(PicturesTest, SavedBmpHoldsThePictureExactlyAndTheNumberMovesOn) {
   loadFakeFile(patternFrame(352, 288));
   window.Ratio4x3ActionExecute();
   window.SnapPicture();
-  const QString file = window.PictureFileName;
+  const QString file = window.session().Picture().FileName;
   window.SavePicture();
 
-  EXPECT_TRUE(pictures::samePixels(decoded(file), *window.PictureBitmap));
+  EXPECT_TRUE(pictures::samePixels(decoded(file), window.session().Picture().Picture));
   EXPECT_EQ(decoded(file).Height(), 264);
   EXPECT_EQ(window.labsnapname->toolTip(), "This picture has already been saved");
   EXPECT_EQ(window.labsnapname->palette().color(QPalette::Button), QColor(192, 220, 192));
   EXPECT_EQ(options().numEdit->text(), "0001");
-  EXPECT_EQ(window.PictureCounter, 1);
+  EXPECT_EQ(window.session().PictureCounter(), 1);
   EXPECT_EQ(window.DestLab->text(), path("Pictures/holiday__0001.bmp"));
   EXPECT_TRUE(dialogs.shown.empty()) << "a new file needs no question";
 }
@@ -53,11 +53,11 @@ TEST_F(PicturesTest, JpegChosenAfterTheSnapWritesJpegUnderTheBmpName) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(160, 120));
   window.SnapPicture();
-  ASSERT_TRUE(window.PictureFileName.endsWith(".bmp"));
+  ASSERT_TRUE(window.session().Picture().FileName.endsWith(".bmp"));
   window.JpegActionExecute();
   window.SavePicture();
 
-  const QByteArray bytes = contents(window.PictureFileName);
+  const QByteArray bytes = contents(window.session().Picture().FileName);
   ASSERT_GE(bytes.size(), 3);
   EXPECT_EQ(bytes.left(3), QByteArray("\xFF\xD8\xFF", 3)) << "JPEG data";
   EXPECT_TRUE(window.DestLab->text().endsWith("_0001.jpg")) << "later names take the format";
@@ -80,7 +80,7 @@ TEST_P(OverwriteTest, AnswerDecidesWhetherTheExistingFileIsReplaced) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(64, 48));
   window.SnapPicture();
-  const QString file = window.PictureFileName;
+  const QString file = window.session().Picture().FileName;
   {
     QFile existing(file);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -124,20 +124,20 @@ TEST_F(PicturesTest, ExistingFileIsReplacedWithoutAQuestionWhenConfirmationIsOff
   EXPECT_FALSE(Prefs.ConfirmOverwrite);
   loadFakeFile(patternFrame(64, 48));
   window.SnapPicture();
-  QFile existing(window.PictureFileName);
+  QFile existing(window.session().Picture().FileName);
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   window.SavePicture();
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_GT(QFileInfo(window.PictureFileName).size(), 54);
+  EXPECT_GT(QFileInfo(window.session().Picture().FileName).size(), 54);
 }
 
 TEST_F(PicturesTest, FailedWriteIsReportedAndLosesNothing) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(64, 48));
   window.SnapPicture();
-  const Bitmap picture = *window.PictureBitmap;
-  const QString file = window.PictureFileName;
+  const Bitmap picture = window.session().Picture().Picture;
+  const QString file = window.session().Picture().FileName;
   ASSERT_TRUE(QDir(path("Pictures")).removeRecursively());  // the folder is gone
 
   window.SavePicture();
@@ -148,9 +148,9 @@ TEST_F(PicturesTest, FailedWriteIsReportedAndLosesNothing) {
   EXPECT_TRUE(dialogs.shown[0].text.contains("No such file or directory"))
       << dialogs.shown[0].text.toStdString();
   EXPECT_EQ(options().numEdit->text(), "0000");
-  EXPECT_EQ(window.PictureCounter, 0);
+  EXPECT_EQ(window.session().PictureCounter(), 0);
   EXPECT_EQ(window.labsnapname->toolTip(), "This picture has not yet been saved");
-  EXPECT_TRUE(pictures::samePixels(*window.PictureBitmap, picture));
+  EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, picture));
   EXPECT_FALSE(window.Image->pixmap().isNull());
 
   // Once the folder is back, the same picture saves under the same name.
@@ -177,7 +177,7 @@ TEST_F(PicturesTest, NumberWrapsAroundToItsDigitCount) {
   window.GrabActionExecute();
   EXPECT_TRUE(QFileInfo::exists(path("Pictures/holiday__9999.bmp")));
   EXPECT_EQ(options().numEdit->text(), "0000");
-  EXPECT_EQ(window.PictureCounter, 0);
+  EXPECT_EQ(window.session().PictureCounter(), 0);
 }
 
 TEST_F(PicturesTest, TimecodeNamesCarryTheTimecodeOfThePictureTaken) {
@@ -187,8 +187,8 @@ TEST_F(PicturesTest, TimecodeNamesCarryTheTimecodeOfThePictureTaken) {
   loadFakeFile(patternFrame(32, 24));
   window.CurrentEdit->setText("0:00:00:00");  // a display that has not caught up yet
   window.GrabActionExecute();
-  EXPECT_EQ(window.PictureFileName, path("Pictures/holiday__0.01.05.12.bmp"));
-  EXPECT_TRUE(QFileInfo::exists(window.PictureFileName));
+  EXPECT_EQ(window.session().Picture().FileName, path("Pictures/holiday__0.01.05.12.bmp"));
+  EXPECT_TRUE(QFileInfo::exists(window.session().Picture().FileName));
   EXPECT_EQ(options().numEdit->text(), "0000") << "the number only moves with numbered names";
 }
 
@@ -198,7 +198,7 @@ TEST_F(PicturesTest, CopyPutsThePictureOnTheClipboard) {
   window.SnapPicture();
   window.CopierActionExecute();
   EXPECT_EQ(shell.copies, 1);
-  EXPECT_TRUE(pictures::samePixels(shell.clipboardPicture, *window.PictureBitmap));
+  EXPECT_TRUE(pictures::samePixels(shell.clipboardPicture, window.session().Picture().Picture));
 }
 
 }  // namespace

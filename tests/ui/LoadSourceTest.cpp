@@ -47,7 +47,7 @@ TEST_F(CommandWindowTest, OpeningAClipShowsItsNameDurationBarAndSlider) {
 TEST_F(CommandWindowTest, CancellingTheOpenDialogLoadsNothing) {
   TGrabForm& w = makeForm();
   w.OuvrirFichierActionExecute();
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
   EXPECT_FALSE(SourceReady);
 }
 
@@ -57,7 +57,7 @@ TEST_F(CommandWindowTest, LoadingWhilePlayingPausesAndThePlayCommandReadsPlay) {
   w.TogglePlayActionExecute();
   ASSERT_EQ(w.TogglePlayAction->text(), "Pause");
   load("frames25_silent.avi");
-  EXPECT_EQ(w.CurrentSource->GetState(), 2);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   EXPECT_EQ(w.TogglePlayAction->text(), "Play");
   EXPECT_EQ(w.navFile()->findChild<QPushButton*>("PlayBtn")->text(), "Play");
 }
@@ -165,7 +165,7 @@ TEST_F(CommandWindowTest, PasteButtonFollowsTheClipboardWhileThePasteCommandStay
   w.PasteActionExecute();  // finds no file list
   EXPECT_FALSE(w.PasteBtn->isEnabled());
   EXPECT_TRUE(w.PasteAction->isEnabled());
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 // --- Enabled states by source --------------------------------------------------------------------
@@ -194,7 +194,7 @@ TEST_F(CommandWindowTest, ControlsFollowTheSourceKind) {
   load("dv_type1.avi");
   EXPECT_TRUE(w.ScnBtn->isEnabled());
   press(&w, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
   EXPECT_TRUE(w.ScnBtn->isEnabled());
   EXPECT_FALSE(w.tb->isVisible());
   EXPECT_TRUE(w.nav_videframe1->isVisible());
@@ -251,8 +251,8 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
   whenErrorShown([&] {
     // The message is up, the failed source still current, the window still answering.
     EXPECT_TRUE(w.Erreur_Frame1->isVisible());
-    EXPECT_NE(dynamic_cast<TgrabFile*>(w.CurrentSource.get()), nullptr);
-    EXPECT_EQ(w.CurrentSource->Description, "/v/x.avi");
+    EXPECT_NE(dynamic_cast<TgrabFile*>(w.session().CurrentSource()), nullptr);
+    EXPECT_EQ(w.session().CurrentSource()->Description, "/v/x.avi");
     press(&w, Qt::Key_F10);
     EXPECT_TRUE(w.OptionsFrame1->isVisible());
     press(&w, Qt::Key_F10);
@@ -268,7 +268,7 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
   EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains(
       "/v/x.avi cannot be read: No such file or directory."));
   EXPECT_FALSE(w.Erreur_Frame1->isVisible());
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
   EXPECT_EQ(w.EnCoursLab->text(), "Click on a button to load a video");
 }
 
@@ -283,7 +283,7 @@ TEST_F(CommandWindowTest, FileThatIsNotMediaFailsWithCode3) {
   w.LoadVideoFile(TestMedia("not_video.avi"));
   EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains("needed to render the file " +
                                                             TestMedia("not_video.avi")));
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 TEST(LoadErrorTextTest, EachCodeHasItsMessage) {
@@ -303,8 +303,8 @@ TEST_F(CommandWindowTest, FileLoadedWhileAFailureIsShownStaysLoaded) {
     QTimer::singleShot(0, &w, [&] { w.errorPanel()->OkBtn->click(); });
   });
   w.LoadVideoFile("/v/x.avi");
-  ASSERT_NE(dynamic_cast<TgrabFile*>(w.CurrentSource.get()), nullptr);
-  EXPECT_EQ(w.CurrentSource->Description, TestMedia("frames25.avi"));
+  ASSERT_NE(dynamic_cast<TgrabFile*>(w.session().CurrentSource()), nullptr);
+  EXPECT_EQ(w.session().CurrentSource()->Description, TestMedia("frames25.avi"));
 }
 
 TEST_F(CommandWindowTest, ClosingTheWindowDuringTheFailureWaitEndsIt) {
@@ -313,7 +313,7 @@ TEST_F(CommandWindowTest, ClosingTheWindowDuringTheFailureWaitEndsIt) {
   whenErrorShown([&] { w.close(); });
   w.LoadVideoFile("/v/x.avi");
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.CurrentSource, nullptr);
+  EXPECT_EQ(w.session().CurrentSource(), nullptr);
 }
 
 // The open command's key starts a load that fails; the user dismisses the message with Escape.
@@ -327,7 +327,7 @@ TEST_F(CommandWindowTest, KeyThatStartedAFailedLoadDoesNotRunAgainAfterTheMessag
     return s.kind == ScriptedDialogs::Kind::OpenFile;
   });
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(typeid(*w.CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
 }  // namespace

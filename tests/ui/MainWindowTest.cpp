@@ -47,9 +47,9 @@ TEST_F(MainWindowTest, StartsWithVersionCaptionAndTheEmptySource) {
   EXPECT_EQ(form.BuildDateText,
             QLocale::system().toString(QDate(2007, 6, 8), QLocale::ShortFormat));
 
-  ASSERT_NE(form.CurrentSource, nullptr);
-  ASSERT_NE(form.CurrentPosition, nullptr);
-  EXPECT_EQ(typeid(*form.CurrentSource), typeid(TGrab));
+  ASSERT_NE(form.session().CurrentSource(), nullptr);
+  ASSERT_NE(form.session().CurrentPosition(), nullptr);
+  EXPECT_EQ(typeid(*form.session().CurrentSource()), typeid(TGrab));
   EXPECT_EQ(form.EnCoursLab->text(), "Click on a button to load a video");
   EXPECT_EQ(form.DureeLab->text(), "");
   EXPECT_EQ(form.CurrentEdit->text(), "");
@@ -64,12 +64,7 @@ TEST_F(MainWindowTest, StartsWithVersionCaptionAndTheEmptySource) {
            form.intervalloframe1, form.Erreur_Frame1, form.OptionsFrame1, form.AproposFrame1,
            form.scnLab, form.srtlab, form.intervallolab})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-
-  for (const auto* buffer :
-       {form.FrameBitmap.get(), form.DeinterlacedBitmap.get(), form.PictureBitmap.get()}) {
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(buffer->PixelFormat(), Bitmap::Format::BGR24);
-  }
+  EXPECT_TRUE(form.session().Picture().IsEmpty());
 }
 
 TEST_F(MainWindowTest, ClientAreaIsFixedAt680By507WithoutMaximise) {
@@ -304,11 +299,9 @@ TEST_P(ClosingTest, ClosingEndsANestedWaitAndLeavesNothingToTouch) {
   EXPECT_TRUE(flagSeen);
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->aliveToken().expired());
-  EXPECT_EQ(form->CurrentSource, nullptr);
-  EXPECT_EQ(form->CurrentPosition, nullptr);
-  EXPECT_EQ(form->FrameBitmap, nullptr);
-  EXPECT_EQ(form->DeinterlacedBitmap, nullptr);
-  EXPECT_EQ(form->PictureBitmap, nullptr);
+  EXPECT_EQ(form->session().CurrentSource(), nullptr);
+  EXPECT_EQ(form->session().CurrentPosition(), nullptr);
+  EXPECT_TRUE(form->session().IsTornDown());
   EXPECT_FALSE(form->Timer1->isActive());
   form.reset();
 }
@@ -341,7 +334,7 @@ TEST_F(MainWindowTest, ClosingTwiceIsHarmless) {
   EXPECT_TRUE(form.close());
   form.show();
   EXPECT_TRUE(form.close());
-  EXPECT_EQ(form.CurrentSource, nullptr);
+  EXPECT_EQ(form.session().CurrentSource(), nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct NameCase {
   bool limit;
   int extension;
   int suffix;        // 1 numbered, 0 timecode
-  QString timecode;  // shown in the timecode edit
+  QString timecode;  // where the video stands
   QString expected;  // after the pictures folder
 };
 
@@ -40,10 +40,11 @@ TEST_P(NextNameTest, BottomBarShowsTheNextName) {
   options().cbLimiterLongueur->setChecked(c.limit);
   if (c.extension == 1) window.JpegActionExecute();
   if (c.suffix == 0) window.AjouterTimecodeActionExecute();
-  window.CurrentEdit->setText(c.timecode);
+  // The name follows where the video stands, not what a field reads.
+  if (!c.timecode.isEmpty()) ASSERT_TRUE(window.session().GoTo(c.timecode));
   window.UpdateNextName();
-  EXPECT_EQ(window.NextFileName, path("Pictures/") + c.expected);
-  EXPECT_EQ(window.DestLab->text(), window.NextFileName);
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/") + c.expected);
+  EXPECT_EQ(window.DestLab->text(), window.session().NextName().FileName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +65,7 @@ TEST_F(PicturesTest, BottomBarTurnsDarkRedWhileTheNextFileExists) {
   EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), face);
   EXPECT_EQ(window.DestLab->palette().color(QPalette::WindowText), QColor(128, 0, 0));
 
-  QFile existing(window.NextFileName);
+  QFile existing(window.session().NextName().FileName);
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   window.UpdateNextName();
@@ -95,12 +96,12 @@ TEST_F(PicturesTest, NamingCommandsSwitchTheFormTheChoiceAndTheDigitsField) {
   EXPECT_TRUE(options().rbTimecode->isChecked());
   EXPECT_TRUE(options().DigitsEdit->isHidden());
   EXPECT_TRUE(options().LabDigits->isHidden());
-  EXPECT_TRUE(window.NextFileName.endsWith("_{timecode}.bmp"));
+  EXPECT_TRUE(window.session().NextName().FileName.endsWith("_{timecode}.bmp"));
 
   options().rbNumero->click();  // the choice runs the command
   EXPECT_EQ(Prefs.NameSuffixKind, 1);
   EXPECT_FALSE(options().DigitsEdit->isHidden());
-  EXPECT_TRUE(window.NextFileName.endsWith("_0000.bmp"));
+  EXPECT_TRUE(window.session().NextName().FileName.endsWith("_0000.bmp"));
 
   options().rbTimecode->click();
   EXPECT_EQ(Prefs.NameSuffixKind, 0);
@@ -110,16 +111,16 @@ TEST_F(PicturesTest, FixedRootAppliesOnlyWhereTheVideoNameDoesNot) {
   TGrabForm& window = makeForm();
   options().NomRacineEdit->setText("Trip");  // empty window: the fixed root
   EXPECT_EQ(Prefs.Root, "Trip");
-  EXPECT_EQ(window.CurrentRoot, "Trip");
-  EXPECT_EQ(window.NextFileName, path("Pictures/Trip_0000.bmp"));
+  EXPECT_EQ(window.session().CurrentRoot(), "Trip");
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Trip_0000.bmp"));
 
   loadFakeFile(patternFrame(16, 16));
   options().NomRacineEdit->setText("Other");  // a video file with its name used
-  EXPECT_EQ(window.CurrentRoot, "holiday_");
+  EXPECT_EQ(window.session().CurrentRoot(), "holiday_");
 
   options().cbUtiliserNomVideo->setChecked(false);
-  EXPECT_EQ(window.CurrentRoot, "Other");
-  EXPECT_EQ(window.NextFileName, path("Pictures/Other_0000.bmp"));
+  EXPECT_EQ(window.session().CurrentRoot(), "Other");
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Other_0000.bmp"));
 }
 
 TEST_F(PicturesTest, RootLengthFieldCutsTheVideoRoot) {
@@ -127,7 +128,7 @@ TEST_F(PicturesTest, RootLengthFieldCutsTheVideoRoot) {
   loadFakeFile(patternFrame(16, 16));
   options().RacineLengthEdit->setValue(3);
   EXPECT_EQ(Prefs.RootLength, 3);
-  EXPECT_EQ(window.NextFileName, path("Pictures/hol_0000.bmp"));
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/hol_0000.bmp"));
 }
 
 TEST_F(PicturesTest, FolderCommandTakesTheChosenFolderAndKeepsTheNumber) {
@@ -143,7 +144,7 @@ TEST_F(PicturesTest, FolderCommandTakesTheChosenFolderAndKeepsTheNumber) {
   EXPECT_TRUE(QFileInfo(path("chosen/deeper")).isDir());
   EXPECT_EQ(options().deDossierSave->text(), path("chosen/deeper/"));
   EXPECT_EQ(options().numEdit->text(), "0007");
-  EXPECT_EQ(window.NextFileName, path("chosen/deeper/Pictorel_0007.bmp"));
+  EXPECT_EQ(window.session().NextName().FileName, path("chosen/deeper/Pictorel_0007.bmp"));
 
   window.DossierSaveActionExecute();  // cancelled: nothing changes
   EXPECT_EQ(Prefs.PicturesFolder, path("chosen/deeper/"));
@@ -159,7 +160,7 @@ TEST_F(PicturesTest, FolderBrowserOfTheOptionsSetsTheFolderAndTheName) {
   EXPECT_EQ(Prefs.PicturesFolder, path("browsed/new/"));
   EXPECT_TRUE(QFileInfo(path("browsed/new")).isDir());
   EXPECT_EQ(options().deDossierSave->text(), path("browsed/new/"));
-  EXPECT_EQ(window.NextFileName, path("browsed/new/Pictorel_0000.bmp"));
+  EXPECT_EQ(window.session().NextName().FileName, path("browsed/new/Pictorel_0000.bmp"));
 }
 
 struct DestLabCase {
@@ -178,7 +179,7 @@ TEST_P(DestLabClickTest, ClickShowsTheFileOrOpensItsFolder) {
   const DestLabCase& c = GetParam();
   TGrabForm& window = makeForm();
   if (c.fileExists) {
-    QFile existing(window.NextFileName);
+    QFile existing(window.session().NextName().FileName);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   }
   if (!c.folderExists) {
@@ -186,7 +187,7 @@ TEST_P(DestLabClickTest, ClickShowsTheFileOrOpensItsFolder) {
   }
   window.UpdateNextName();
   QTest::mouseClick(window.DestLab, Qt::LeftButton);
-  EXPECT_EQ(shell.shownFiles, c.showsFile ? QStringList{window.NextFileName} : QStringList{});
+  EXPECT_EQ(shell.shownFiles, c.showsFile ? QStringList{window.session().NextName().FileName} : QStringList{});
   EXPECT_EQ(shell.openedFolders, c.opensFolder ? QStringList{path("Pictures/")} : QStringList{});
 }
 

@@ -65,7 +65,7 @@ TEST_F(CommandWindowTest, QuickKeysRunInTheOrderPressedAndTheLastGrabTakesWhereT
   typeAhead(Qt::Key_Right, Qt::ControlModifier, 3);
 
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo(announced).isFile(); }, 15000));
-  EXPECT_EQ(ReadFrameIndex(*w.PictureBitmap), 10);
+  EXPECT_EQ(ReadFrameIndex(w.session().Picture().Picture), 10);
   EXPECT_EQ(w.SnapLab->text(), "0:00:00:10");
   // Where the moves typed after the grab lead, and no further: no key runs twice.
   EXPECT_TRUE(waitForHeldFrame(13)) << heldFrameIndex();
@@ -177,7 +177,7 @@ TEST_F(CommandWindowTest, PlayRunsTheRefreshAndPauseKeepsItRunning) {
   EXPECT_TRUE(w.Timer1->isActive());
   ASSERT_TRUE(WaitUntil([&] { return w.CurrentEdit->text() > "0:00:00:10"; }, 5000));
   press(&w, Qt::Key_Space);
-  EXPECT_EQ(w.CurrentSource->GetState(), 2);
+  EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   EXPECT_TRUE(w.Timer1->isActive());  // pausing does not stop it
   press(&w, Qt::Key_X, Qt::ControlModifier);
   EXPECT_FALSE(w.Timer1->isActive());  // emptying does
@@ -268,8 +268,8 @@ TEST_P(VolumeTest, VolumeStaysWithinItsBoundsAndMuteKeepsTheSourceSilent) {
     w.decVolumeActionExecute();
   EXPECT_EQ(Prefs.SoundVolume, c.expectedPrefs);
   EXPECT_EQ(w.GaugeVolume->Progress(), c.expectedPrefs);
-  EXPECT_EQ(w.CurrentSource->Volume, c.expectedSource);
-  EXPECT_EQ(w.CurrentSource->GetVolume(), c.expectedSource);
+  EXPECT_EQ(w.session().CurrentSource()->Volume, c.expectedSource);
+  EXPECT_EQ(w.session().CurrentSource()->GetVolume(), c.expectedSource);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, VolumeTest,
@@ -287,10 +287,10 @@ TEST_F(CommandWindowTest, MuteCommandAndBoxStayTogether) {
   press(&w, Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(Prefs.MuteSound);
   EXPECT_TRUE(w.cbMuteVideo->isChecked());
-  EXPECT_EQ(w.CurrentSource->Volume, 0);
+  EXPECT_EQ(w.session().CurrentSource()->Volume, 0);
   w.cbMuteVideo->click();
   EXPECT_FALSE(Prefs.MuteSound);
-  EXPECT_EQ(w.CurrentSource->Volume, 7000);
+  EXPECT_EQ(w.session().CurrentSource()->Volume, 7000);
 }
 
 // --- Full screen ---------------------------------------------------------------------------------

@@ -118,7 +118,7 @@ TEST_P(DigitsTest, DigitsPadOrCutTheNumber) {
   EXPECT_EQ(options().numEdit->text(), c.result);
   EXPECT_EQ(options().DigitsEdit->value(), c.digits);
   EXPECT_EQ(Prefs.Digits, c.digits);
-  EXPECT_EQ(window.NextFileName, path("Pictures/Pictorel_") + c.result + ".bmp");
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Pictorel_") + c.result + ".bmp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, DigitsTest,
@@ -134,8 +134,8 @@ TEST_F(PicturesTest, TypingANumberSetsTheDigitsToItsLength) {
   EXPECT_EQ(options().DigitsEdit->value(), 2);
   EXPECT_EQ(Prefs.Digits, 2);
   EXPECT_EQ(options().numEdit->text(), "12");
-  EXPECT_EQ(window.PictureCounter, 12);
-  EXPECT_EQ(window.NextFileName, path("Pictures/Pictorel_12.bmp"));
+  EXPECT_EQ(window.session().PictureCounter(), 12);
+  EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Pictorel_12.bmp"));
 }
 
 TEST_F(PicturesTest, QualityGroupShowsForJpegOnlyAndKeepsTheQuality) {

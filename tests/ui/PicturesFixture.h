@@ -97,10 +97,9 @@ class PicturesTest : public ::testing::Test {
     dm.graph.duration = 600 * UnitsPerSecond;
     auto source = std::make_unique<TgrabFile>(videoPath, dm);
     TgrabFile& file = *source;
-    form->CurrentSource = std::move(source);
-    form->CurrentPosition = std::make_unique<TGrabFilePosition>(&file, 0);
+    form->session().Install(std::move(source), std::make_unique<TGrabFilePosition>(&file, 0));
     EXPECT_EQ(file.Render(form->VideoWindow1), RenderOk);
-    SourceReady = true;
+    form->session().MarkReady();
     form->UpdateRoot();
     form->UpdateNextName();
     form->ApplyAspectRatio();

@@ -31,7 +31,7 @@ TEST_F(AutoTest, MissingFileNamedOnTheCommandLineIsReportedAsAFailedOpen) {
   EXPECT_TRUE(message.contains(missing + " cannot be read: No such file or directory."))
       << message.toStdString();
   EXPECT_EQ(form->UnattendedFailures(), 1);
-  EXPECT_EQ(typeid(*form->CurrentSource), typeid(TGrab));
+  EXPECT_EQ(typeid(*form->session().CurrentSource()), typeid(TGrab));
 }
 
 TEST(CommandLineHelp, ShortOptionPrintsTheSameHelpAsTheLongOne) {
@@ -81,7 +81,7 @@ TEST_F(CommandWindowTest, OpenDialogAndPasteWarningWaitWithoutTheHourglass) {
   press(&w, Qt::Key_V, Qt::ControlModifier);
   ASSERT_EQ(watching.texts(), QStringList({"", "Only one file is activated."}));
   EXPECT_EQ(watching.busy, std::vector<bool>({false, false}));
-  EXPECT_EQ(w.CurrentSource->Description, TestMedia("frames25_silent.avi"));
+  EXPECT_EQ(w.session().CurrentSource()->Description, TestMedia("frames25_silent.avi"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   w.SetServices(&dialogs, &shell);
 }

@@ -152,7 +152,7 @@ TEST_F(UnattendedRunTest, PathThatIsNoReadableFileIsSaidAndFailsTheRun) {
       EXPECT_THAT(err, HasSubstr(message.toStdString()));
       EXPECT_THAT(form->errorPanel()->Memo2->toPlainText().toStdString(),
                   HasSubstr(message.toStdString()));
-      EXPECT_EQ(form->CurrentSource->Kind(), SourceKind::Empty);
+      EXPECT_EQ(form->session().CurrentSource()->Kind(), SourceKind::Empty);
       EXPECT_TRUE(saved().isEmpty());
       EXPECT_EQ(form->UnattendedFailures(), 2) << "the load and its grab";
     }
@@ -182,7 +182,7 @@ TEST_F(UnattendedRunTest, NoReadableFileOpenedFromTheWindowIsSaidOnThePanel) {
   whenErrorShown([this] { form->CloseError(); });
   form->LoadVideoFile(folder);
   EXPECT_TRUE(form->errorPanel()->Memo2->toPlainText().contains(folder + " is not a file."));
-  EXPECT_EQ(form->CurrentSource->Kind(), SourceKind::Empty);
+  EXPECT_EQ(form->session().CurrentSource()->Kind(), SourceKind::Empty);
   EXPECT_EQ(form->UnattendedFailures(), 0) << "a person was there";
 }
 

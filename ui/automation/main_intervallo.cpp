@@ -30,7 +30,7 @@
 // --- Intervalometer ------------------------------------------------------------------------------
 
 TGrabForm::IntervalloRunKind TGrabForm::intervalloRunKind() const {
-  switch (CurrentSource->Kind()) {
+  switch (m_session->CurrentSource()->Kind()) {
     case SourceKind::File:
       return IntervalloRunKind::File;
     case SourceKind::Disc:
@@ -48,7 +48,7 @@ void TGrabForm::UpdateIntervallo() {
   Tintervalloframe* panel = m_intervalloFrame;
   const int value = panel->RxSpinEdit7->value();
   const int unit = std::max(0, panel->cboxIntervallo->currentIndex());
-  m_intervallo.SetInterval(value, unit, CurrentSource->FrameDuration);
+  m_intervallo.SetInterval(value, unit, m_session->CurrentSource()->FrameDuration);
 
   QString state = restext::IntervalloState;
   state.replace(QLatin1String("%d"), QString::number(value));
@@ -57,9 +57,9 @@ void TGrabForm::UpdateIntervallo() {
 
   const IntervalloRunKind kind = intervalloRunKind();
   if (kind == IntervalloRunKind::File || kind == IntervalloRunKind::Disc) {
-    CurrentSource->GetPosition(*CurrentPosition);
-    m_intervallo.FixRun(CurrentPosition->PlayTime(), CurrentPosition->PlayDuration(),
-                        CurrentPosition->PlayTrack());
+    m_session->CurrentSource()->GetPosition(*m_session->CurrentPosition());
+    m_intervallo.FixRun(m_session->CurrentPosition()->PlayTime(), m_session->CurrentPosition()->PlayDuration(),
+                        m_session->CurrentPosition()->PlayTrack());
     panel->chronolab->setText(QString::number(m_intervallo.PicturesToTake));
     panel->chronolab->show();
   }
@@ -98,7 +98,7 @@ void TGrabForm::IntervalloGoActionExecute() {
     return;
   }
 
-  const uint64_t source = m_sourceSerial;
+  const uint64_t source = m_session->SourceSerial();
   if (kind == IntervalloRunKind::File || kind == IntervalloRunKind::Disc) {
     runIntervalloOverFile();
     if (isTornDown()) return;
@@ -107,28 +107,28 @@ void TGrabForm::IntervalloGoActionExecute() {
   enableFields(true);
   UpdateIntervallo();
   // A source loaded during the run stays where the user put it.
-  if (m_sourceSerial == source) CurrentSource->ReculeHome();
+  if (m_session->SourceSerial() == source) m_session->CurrentSource()->ReculeHome();
 }
 
 void TGrabForm::runIntervalloOverFile() {
   Tintervalloframe* panel = m_intervalloFrame;
-  const uint64_t source = m_sourceSerial;
+  const uint64_t source = m_session->SourceSerial();
   // The run works on the source it started with; a close or another load ends it.
-  const auto sameSource = [this, source] { return !isTornDown() && m_sourceSerial == source; };
+  const auto sameSource = [this, source] { return !isTornDown() && m_session->SourceSerial() == source; };
 
   m_intervalloRunning = true;
-  CurrentSource->Pause();
+  m_session->CurrentSource()->Pause();
   UpdateIntervallo();
   panel->chronolab->show();
-  CurrentSource->SetVolume(0);  // the run is silent
+  m_session->CurrentSource()->SetVolume(0);  // the run is silent
 
   for (int64_t k = 0; k < m_intervallo.PicturesToTake; ++k) {
     if (StopRequested) break;
-    CurrentPosition->SetPlayTime(m_intervallo.RunTime(k));
+    m_session->CurrentPosition()->SetPlayTime(m_intervallo.RunTime(k));
     // A disc run stays on the track it started on (the position may hold another meanwhile).
     if (intervalloRunKind() == IntervalloRunKind::Disc)
-      CurrentPosition->SetPlayTrack(m_intervallo.RunTrack);
-    CurrentSource->SetPosition(*CurrentPosition, true);
+      m_session->CurrentPosition()->SetPlayTrack(m_intervallo.RunTrack);
+    m_session->CurrentSource()->SetPosition(*m_session->CurrentPosition(), true);
     if (!sameSource()) break;
     Timer1Timer();
     SnapPicture();
@@ -142,7 +142,7 @@ void TGrabForm::runIntervalloOverFile() {
   }
   m_intervalloRunning = false;
   if (!sameSource()) return;
-  CurrentSource->ReculeHome();
+  m_session->CurrentSource()->ReculeHome();
   Timer1Timer();
   applySoundVolume();
 }
@@ -177,7 +177,7 @@ void TGrabForm::intervalloframe1chronoTimer() {
 }
 
 void TGrabForm::IntervalloShowActionExecute() {
-  if (isTornDown() || !SourceReady) return;
+  if (isTornDown() || !m_session->SourceReady()) return;
   Tintervalloframe* panel = m_intervalloFrame;
   if (!intervalloframe1->isHidden()) {
     intervalloframe1->hide();

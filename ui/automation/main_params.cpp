@@ -117,10 +117,10 @@ void TGrabForm::reportNothingGrabbed() {
   QString text;
   if (!m_failedLoad.isEmpty())
     text = restext::FillPercentS(restext::NothingGrabbedFailedLoad, {m_failedLoad});
-  else if (CurrentSource->Kind() == SourceKind::Empty)
+  else if (m_session->CurrentSource()->Kind() == SourceKind::Empty)
     text = restext::NothingGrabbedNoVideo;
   else
-    text = restext::FillPercentS(restext::NothingGrabbedNoFrame, {CurrentSource->Description});
+    text = restext::FillPercentS(restext::NothingGrabbedNoFrame, {m_session->CurrentSource()->Description});
   // The panel keeps the failed load's own message, which says why.
   if (UnattendedRun())
     reportUnattendedFailure(text, m_failedLoad.isEmpty());
@@ -194,8 +194,8 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       TraceMark("picture saved");
       break;
     case u'P':
-      CurrentPosition->SetText(argument);
-      CurrentSource->SetPosition(*CurrentPosition, true);
+      m_session->CurrentPosition()->SetText(argument);
+      m_session->CurrentSource()->SetPosition(*m_session->CurrentPosition(), true);
       if (!isTornDown()) Timer1Timer();
       break;
     case u'I': {
@@ -237,7 +237,7 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
         Ratio16x9Action->Execute();
       break;
     case u'N':
-      m_options->numEdit->setText(argument);
+      m_session->SetNumberText(argument);
       AjouterNumeroAction->Execute();
       break;
     case u'T':
@@ -265,7 +265,6 @@ void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandLi
       }
       Prefs.PicturesFolder = folder;
       m_options->deDossierSave->setText(folder);
-      PictureCounter = 0;
       UpdateNextName();
       break;
     }

@@ -20,7 +20,7 @@ void TGrabForm::scnBtnClick() {
     return;
   }
   // Scenes are found in a loaded video file only; anything else has no file to scan.
-  const auto* file = dynamic_cast<const TgrabFile*>(CurrentSource.get());
+  const auto* file = dynamic_cast<const TgrabFile*>(m_session->CurrentSource());
   if (!m_sceneModule || !file || !file->CanDetectScenes) return;
   const QString videoPath = file->FileName;
   m_sceneRunning = true;
@@ -33,7 +33,7 @@ void TGrabForm::scnBtnClick() {
   sm->SceneProgress = nullptr;
   if (alive.expired()) return;  // the window closed during the detection
   if (finished) {
-    CurrentSource->AvanceEnd();
+    m_session->CurrentSource()->AvanceEnd();
     Timer1Timer();
   }
   m_sceneRunning = false;

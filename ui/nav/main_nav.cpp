@@ -142,18 +142,21 @@ void TGrabForm::connectNavigationControls() {
 
 void TGrabForm::Timer1Timer() {
   if (isTornDown()) return;
-  CurrentSource->GetPosition(*CurrentPosition);
-  if (auto* capture = dynamic_cast<TGrabCapture*>(CurrentSource.get()))
+  m_session->Refresh();
+  // Shown even when nothing changed: an edit that just ended gives the field back.
+  showPosition(m_session->Reading());
+  if (auto* capture = dynamic_cast<TGrabCapture*>(m_session->CurrentSource()))
     ApplyTransportMode(capture->TransportMode);
-  const QString position = CurrentPosition->GetText();
+}
+
+void TGrabForm::showPosition(const PositionReading& reading) {
   // What the user is typing stays until Return, Escape or leaving the field.
-  if (!m_editingTimecode) CurrentEdit->setText(position);
-  tb->setValue(int(std::clamp<int64_t>(CurrentPosition->GetProgress(), 0, ProgressScale)));
-  // The same position object receives the duration now.
-  CurrentSource->GetDuration(*CurrentPosition);
-  const QString duration = CurrentPosition->GetText();
-  if (DureeLab->text() != duration) DureeLab->setText(duration);
-  if (Prefs.NameSuffixKind == SuffixTimecode) buildTimecodeNameFrom(position);
+  if (!m_editingTimecode && CurrentEdit->text() != reading.Timecode)
+    CurrentEdit->setText(reading.Timecode);
+  // The user's hand on the slider holds it.
+  if (!tb->isSliderDown()) tb->setValue(int(reading.Progress));
+  if (DureeLab->text() != reading.Duration) DureeLab->setText(reading.Duration);
+  showPlayCommand(reading.Playing);
 }
 
 void TGrabForm::ApplyTransportMode(int transportMode) {
@@ -164,45 +167,29 @@ void TGrabForm::ApplyTransportMode(int transportMode) {
 
 // --- Navigation commands -------------------------------------------------------------------------
 
-#define PICTOREL_NAV_COMMAND(Handler, Operation) \
-  void TGrabForm::Handler() {                    \
-    if (isTornDown()) return;                    \
-    CurrentSource->Operation();                  \
-    Timer1Timer();                               \
+#define PICTOREL_NAV_COMMAND(Handler, Where) \
+  void TGrabForm::Handler() {                  \
+    if (isTornDown()) return;                  \
+    m_session->Move(Session::Step::Where);     \
   }
 
-PICTOREL_NAV_COMMAND(ReculeHomeActionExecute, ReculeHome)
-PICTOREL_NAV_COMMAND(AvanceEndActionExecute, AvanceEnd)
-PICTOREL_NAV_COMMAND(ReculeLowActionExecute, ReculeLow)
-PICTOREL_NAV_COMMAND(AvanceLowActionExecute, AvanceLow)
-PICTOREL_NAV_COMMAND(ReculeMediumActionExecute, ReculeMedium)
-PICTOREL_NAV_COMMAND(AvanceMediumActionExecute, AvanceMedium)
-PICTOREL_NAV_COMMAND(ReculeHighActionExecute, ReculeHigh)
-PICTOREL_NAV_COMMAND(AvancehighActionExecute, AvanceHigh)
-PICTOREL_NAV_COMMAND(ReculetrackActionExecute, ReculeTrack)  // the result says nothing here
-PICTOREL_NAV_COMMAND(AvanceTrackActionExecute, AvanceTrack)
+PICTOREL_NAV_COMMAND(ReculeHomeActionExecute, Home)
+PICTOREL_NAV_COMMAND(AvanceEndActionExecute, End)
+PICTOREL_NAV_COMMAND(ReculeLowActionExecute, BackFrame)
+PICTOREL_NAV_COMMAND(AvanceLowActionExecute, ForwardFrame)
+PICTOREL_NAV_COMMAND(ReculeMediumActionExecute, BackSecond)
+PICTOREL_NAV_COMMAND(AvanceMediumActionExecute, ForwardSecond)
+PICTOREL_NAV_COMMAND(ReculeHighActionExecute, BackMinute)
+PICTOREL_NAV_COMMAND(AvancehighActionExecute, ForwardMinute)
+PICTOREL_NAV_COMMAND(ReculetrackActionExecute, BackTrack)  // the result says nothing here
+PICTOREL_NAV_COMMAND(AvanceTrackActionExecute, ForwardTrack)
 
 #undef PICTOREL_NAV_COMMAND
 
 void TGrabForm::TogglePlayActionExecute() {
   if (isTornDown()) return;
-  const bool playing = CurrentSource->GetState() == 2;
-  if (playing) {
-    // From the last frame, playing starts again at the beginning, as players do.
-    if (atLastFrame()) CurrentSource->ReculeHome();
-    CurrentSource->Play();
-    Timer1->start();
-  } else {
-    CurrentSource->Pause();
-    Timer1Timer();
-  }
-  showPlayCommand(playing);
-}
-
-bool TGrabForm::atLastFrame() {
-  CurrentSource->GetPosition(*CurrentPosition);
-  const int64_t duration = CurrentPosition->PlayDuration();
-  return duration > 0 && CurrentPosition->PlayTime() + CurrentSource->FrameDuration >= duration;
+  // The refresh runs while the video plays; paused, the session's reading is the display.
+  if (m_session->TogglePlay()) Timer1->start();
 }
 
 void TGrabForm::watchGraphEnd() {
@@ -216,14 +203,13 @@ void TGrabForm::watchGraphEnd() {
 }
 
 void TGrabForm::videoEnded() {
-  // Only a source that was playing has anything to show: it now stands on its last frame.
-  if (isTornDown() || CurrentSource->GetState() != 3) return;
-  CurrentSource->Pause();
-  Timer1Timer();
-  showPlayCommand(false);
+  if (isTornDown()) return;
+  m_session->VideoEnded();
 }
 
 void TGrabForm::showPlayCommand(bool playing) {
+  if (m_playCommandShown == int(playing)) return;  // every refresh comes here
+  m_playCommandShown = int(playing);
   const QString& text = playing ? restext::CmdPause : restext::CmdPlay;
   TogglePlayAction->setText(text);
   TogglePlayAction->SetHint(text);
@@ -233,7 +219,7 @@ void TGrabForm::showPlayCommand(bool playing) {
 
 void TGrabForm::VCRPlayActionExecute() {
   if (isTornDown()) return;
-  CurrentSource->Play();
+  m_session->Play();
   Timer1->start();
   VCRPauseAction->setEnabled(true);
   VCRPlayAction->setEnabled(false);
@@ -242,8 +228,7 @@ void TGrabForm::VCRPlayActionExecute() {
 
 void TGrabForm::VCRPauseActionExecute() {
   if (isTornDown()) return;
-  CurrentSource->Pause();
-  Timer1Timer();
+  m_session->Pause();
   VCRPauseAction->setEnabled(false);
   VCRPlayAction->setEnabled(true);
   VCRStopAction->setEnabled(true);
@@ -254,8 +239,7 @@ void TGrabForm::VCRStopActionExecute() {
   VCRPauseAction->setEnabled(true);
   VCRPlayAction->setEnabled(true);
   VCRStopAction->setEnabled(false);
-  CurrentSource->Stop();
-  Timer1Timer();
+  m_session->Stop();
 }
 
 // --- Slider and timecode edit --------------------------------------------------------------------
@@ -264,8 +248,7 @@ void TGrabForm::tbMouseDown() { Timer1->stop(); }
 
 void TGrabForm::tbMouseUp() {
   if (isTornDown()) return;
-  CurrentPosition->SetProgress(tb->value());
-  CurrentSource->SetPosition(*CurrentPosition, false);
+  m_session->GoToProgress(tb->value());
   Timer1->start();
 }
 
@@ -283,16 +266,13 @@ void TGrabForm::CurrentEditKeyPress(int key) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
   m_editingTimecode = false;
   if (isTornDown()) return;
-  try {
-    CurrentPosition->SetText(CurrentEdit->text());
-    CurrentSource->SetPosition(*CurrentPosition, false);
-    Timer1Timer();
-    // A tape's shuttle moves with the refresh, and a live source always shows its time.
-    if (CurrentSource->Kind() == SourceKind::Capture) Timer1->start();
-  } catch (...) {
-    // A timecode that cannot be used leaves the video where it is.
-    LogCaughtException(lcUi, "going to a typed timecode");
+  // A timecode that cannot be used leaves the video where it is.
+  if (!m_session->GoTo(CurrentEdit->text())) {
+    Timer1Timer();  // the field shows the position again
+    return;
   }
+  // A tape's shuttle moves with the refresh, and a live source always shows its time.
+  if (m_session->CurrentSource()->Kind() == SourceKind::Capture) Timer1->start();
 }
 
 void TGrabForm::CurrentEditExit() {
@@ -303,7 +283,7 @@ void TGrabForm::CurrentEditExit() {
   }
   // On a tape the text is the moving reading unless the user typed: sending the tape to it would
   // end a shuttle under way where the tape happens to be.
-  if (CurrentSource->Kind() == SourceKind::Capture && !CurrentEdit->isModified()) return;
+  if (m_session->CurrentSource()->Kind() == SourceKind::Capture && !CurrentEdit->isModified()) return;
   CurrentEditKeyPress(Qt::Key_Return);
 }
 
@@ -313,8 +293,7 @@ void TGrabForm::SeekFromScene(int64_t value) {
       this,
       [this, value] {
         if (isTornDown()) return;
-        CurrentPosition->SetProgress(value);
-        CurrentSource->SetPosition(*CurrentPosition, false);
+        m_session->GoToProgress(value);
         Timer1->start();
       },
       Qt::QueuedConnection);
@@ -324,7 +303,7 @@ void TGrabForm::SeekFromScene(int64_t value) {
 
 void TGrabForm::applySoundVolume() {
   if (isTornDown()) return;
-  CurrentSource->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
+  m_session->CurrentSource()->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
 }
 
 void TGrabForm::incVolumeActionExecute() {

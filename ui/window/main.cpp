@@ -52,6 +52,7 @@ TGrabForm::TGrabForm(QWidget* parent) : QWidget(parent) {
                  Qt::WindowCloseButtonHint);
   setFixedSize(680, 507);
 
+  m_session = new Session(this);
   buildLayout();
   buildOptionsPanel();
   connectPictureControls();
@@ -94,9 +95,7 @@ void TGrabForm::FormCreate() {
   buildWindowCommands();  // the error panel, the command table, the toolbar and the bars
   buildAutomation();      // the intervalometer and About panels and their commands
 
-  PictureBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
-  FrameBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
-  DeinterlacedBitmap = std::make_unique<Bitmap>(0, 0, Bitmap::Format::BGR24);
+  followSession();
 
   VersionText = QString::asprintf(qPrintable(restext::VersionFormat), pictorel_version::Major,
                                   pictorel_version::Minor, pictorel_version::Patch);
@@ -183,17 +182,14 @@ void TGrabForm::bringBarToFront(QFrame* bar) {
 void TGrabForm::ViderActionExecute() {
   if (isTornDown()) return;  // a wait that outlived the closing window comes back here
   Timer1->stop();
-  CurrentSource.reset();  // the old source's Destroy
-  CurrentSource = std::make_unique<TGrab>();
+  m_session->Empty();  // the old source's Destroy first
   showHint(DureeLab, false);
   showHint(EnCoursLab, false);
-  CurrentPosition = std::make_unique<TGrabPosition>();
-  ++m_sourceSerial;
   ResetPicturePanel();
   bringBarToFront(nav_videframe1);
   tb->hide();
   ShowEmptySource();
-  CurrentRoot = Prefs.Root;
+  UpdateRoot();
   UpdateNextName();
   m_failedLoad.clear();  // a load that fails sets it again once the window is empty
 }
@@ -241,11 +237,7 @@ void TGrabForm::tearDown() {
   if (m_discListing) m_discListing->Cancel();
   WakeWaiters();  // waits tied to the window re-check and return
   Timer1->stop();
-  CurrentPosition.reset();
-  CurrentSource.reset();
-  PictureBitmap.reset();
-  FrameBitmap.reset();
-  DeinterlacedBitmap.reset();
+  m_session->TearDown();
 }
 
 bool TGrabForm::FormKeyDown(QKeyEvent* key) { return RunCommandKey(key); }

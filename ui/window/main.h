@@ -20,6 +20,7 @@
 #include "core/settings/params.h"
 #include "core/sources/GrabUnit.h"
 #include "ui/commands/actions.h"
+#include "ui/session/Session.h"
 #include "ui/widgets/ElidedLabel.h"
 
 class QCheckBox;
@@ -102,12 +103,8 @@ class TGrabForm : public QWidget {
   std::weak_ptr<void> aliveToken() const { return m_alive; }
   bool isTornDown() const { return !m_alive; }
 
-  // --- State. The source, position and buffers are null once closing has torn them down.
-  std::unique_ptr<TGrab> CurrentSource;
-  std::unique_ptr<TGrabPosition> CurrentPosition;
-  std::unique_ptr<Bitmap> FrameBitmap;
-  std::unique_ptr<Bitmap> DeinterlacedBitmap;
-  std::unique_ptr<Bitmap> PictureBitmap;
+  // The source, its position, the pictures and the names; torn down when the window closes.
+  Session& session() const { return *m_session; }
   QString VersionText;
   QString BuildDateText;
   QTimer* Timer1 = nullptr;  // the 25 ms display refresh
@@ -163,8 +160,7 @@ class TGrabForm : public QWidget {
   QFrame* Erreur_Frame1 = nullptr;
 
   // --- Grab, snapshot and save (main_grab.cpp)
-  // Takes the frame into FrameBitmap, sizes the picture to the chosen aspect and the video
-  // surface to match.
+  // Sizes the picture to the chosen aspect of the frame shown, and the video surface to match.
   void ApplyAspectRatio();
   // Takes the current frame into the picture panel, named with the next file name. True when a
   // picture of the current source was taken (false: no frame, nothing changed in the panel).
@@ -205,10 +201,6 @@ class TGrabForm : public QWidget {
   void reportFolderProblem(const QString& folder);
   void OptionsFrame1deDossierSaveAfterDialog();
   void DestLabClick();
-  QString CurrentRoot;
-  QString NextFileName;
-  QString PictureFileName;
-  int PictureCounter = 0;
 
   // --- Preferences and the options panel (main_prefs.cpp)
   // The options panel, inside OptionsFrame1.
@@ -497,6 +489,7 @@ class TGrabForm : public QWidget {
   void tearDown();
   bool offerKey(QWidget* receiver, QKeyEvent* key);
 
+  Session* m_session = nullptr;
   GraphModule* m_graphModule = nullptr;
   Dialogs* m_dialogs = nullptr;
   ShellServices* m_shell = nullptr;
@@ -521,9 +514,14 @@ class TGrabForm : public QWidget {
   // --- Pictures: grab, naming, preferences and the options panel
   void buildOptionsPanel();
   void connectPictureControls();
-  // The name's form for a given position text (the snapped frame's, or the one shown).
-  void buildTimecodeNameFrom(const QString& timecodeText);
-  void showNextName(bool fileExists);
+  // The controls follow the session: position, play state, next name, number, picture.
+  void followSession();
+  void showPosition(const PositionReading& reading);
+  void showPicture(const Snapshot& picture);
+  void showPictureSaved(bool saved);
+  // Sizes the picture for a frame of `frame` under the aspect chosen, and the video surface.
+  void layoutForFrame(QSize frame);
+  void showNextName(const NextNameState& next);
   void deDossierSaveBrowse();
   TOptionsFrame* m_options = nullptr;
   std::optional<PrefsLocations> m_prefsLocations;
@@ -560,9 +558,9 @@ class TGrabForm : public QWidget {
   // The end of the video while it played: paused there, the play command reads "Play" again.
   void watchGraphEnd();
   void videoEnded();
-  bool atLastFrame();
   // The play/pause command's caption, hint and picture for a source now playing or not.
   void showPlayCommand(bool playing);
+  int m_playCommandShown = 0;  // what the play command shows: 1 playing, 0 paused (as built)
   void applySoundVolume();
   TErreur_Frame* m_errorPanel = nullptr;
   Tnav_fileframe* m_navFile = nullptr;
@@ -572,8 +570,6 @@ class TGrabForm : public QWidget {
   Tsm* m_sceneModule = nullptr;
   CaptureDeviceList* m_captureDevices = nullptr;
   bool m_sceneRunning = false;
-  // Counts the sources installed, so that a wait can tell whether its source is still current.
-  uint64_t m_sourceSerial = 0;
   QRect m_videoPlace;  // the video surface's place in the video panel while in full screen
   bool m_editingTimecode = false;
   // Keys whose command ran at their shortcut override, with their time stamps.

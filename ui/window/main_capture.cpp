@@ -49,14 +49,15 @@ void TGrabForm::CaptureClick(const CaptureDeviceEntry& device) {
   if (!beginLoad(restext::PrefixCapture + device.name)) return;
   {
     OverrideCursor hourglass(Qt::WaitCursor);
-    CurrentSource = std::make_unique<TGrabCapture>(device, m_captureDevices, *graphModule());
-    CurrentPosition = std::make_unique<TGrabCapturePosition>();
+    m_session->Install(
+        std::make_unique<TGrabCapture>(device, m_captureDevices, *graphModule()),
+        std::make_unique<TGrabCapturePosition>());
   }
   capture_reset();
 }
 
 void TGrabForm::capture_reset() {
-  auto* capture = dynamic_cast<TGrabCapture*>(CurrentSource.get());
+  auto* capture = dynamic_cast<TGrabCapture*>(m_session->CurrentSource());
   if (isTornDown() || !capture) return;
   OverrideCursor hourglass(Qt::WaitCursor);
   Timer1->stop();
@@ -64,7 +65,7 @@ void TGrabForm::capture_reset() {
   bringBarToFront(capture->IsTape ? nav_captureframe1 : nav_videframe1);
 
   auto position = std::make_unique<TGrabCapturePosition>();
-  std::unique_ptr<TGrab> source = std::move(CurrentSource);
+  std::unique_ptr<TGrab> source = m_session->TakeSource();
   if (!renderNewSource(std::move(source), std::move(position), restext::PrefixCapture)) return;
 
   setHint(EnCoursLab, restext::CaptureSourceHint);
@@ -74,16 +75,16 @@ void TGrabForm::capture_reset() {
   tb->hide();  // a live stream has no place to move to
   if (SettingsBtn) SettingsBtn->setEnabled(true);
   // The graph reports the loss on this thread; the window empties once that report is over.
-  const uint64_t serial = m_sourceSerial;
+  const uint64_t serial = m_session->SourceSerial();
   capture->SetDeviceLostHandler([this, serial] {
     QTimer::singleShot(0, this, [this, serial] {
-      if (!isTornDown() && serial == m_sourceSerial) fgGraphDeviceLost();
+      if (!isTornDown() && serial == m_session->SourceSerial()) fgGraphDeviceLost();
     });
   });
   Timer1->start();
 }
 
 void TGrabForm::fgGraphDeviceLost() {
-  qCInfo(lcUi) << "the capture device went away:" << CurrentSource->Description;
+  qCInfo(lcUi) << "the capture device went away:" << m_session->CurrentSource()->Description;
   ViderActionExecute();
 }

@@ -122,9 +122,8 @@ void TGrabForm::CDclick(const QString& drive) {
 
   Panel3->setEnabled(true);
   if (ChangerSaveBtn) ChangerSaveBtn->setEnabled(true);
-  CurrentRoot = Prefs.Root;
+  UpdateRoot();
   UpdateNextName();
-  CurrentSource->ReculeHome();
+  m_session->Move(Session::Step::Home);
   showSourceBar(nav_CDframe1);
-  Timer1Timer();
 }

@@ -49,19 +49,6 @@ struct Size {
   int height = 0;
 };
 
-// The larger side is reduced, so that scaling (not cropping) gives the aspect.
-Size forced43(int w, int h) {
-  if (3LL * w < 4LL * h) return {w, int(3LL * w / 4)};
-  if (4LL * h < 3LL * w) return {int(4LL * h / 3), h};
-  return {w, h};
-}
-
-Size forced169(int w, int h) {
-  if (9LL * w < 16LL * h) return {w, int(9LL * w / 16)};
-  if (16LL * h < 9LL * w) return {int(16LL * h / 9), h};
-  return {w, h};
-}
-
 // The largest size of the picture's aspect inside maxWidth x maxHeight.
 Size fitInto(int width, int height, int maxWidth, int maxHeight) {
   if (int64_t(height) * maxWidth <= int64_t(width) * maxHeight)
@@ -73,24 +60,6 @@ QImage imageOf(const Bitmap& bitmap) {
   const QImage::Format format =
       bitmap.PixelFormat() == Bitmap::Format::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   return QImage(bitmap.Row(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(), format);
-}
-
-// Draws `source` scaled into the whole of `destination` (24 bits per pixel). At its own size the
-// picture is the frame itself, shared (copied only if written).
-void drawScaled(const Bitmap& source, Bitmap& destination, int width, int height) {
-  if (source.Width() == width && source.Height() == height &&
-      source.PixelFormat() == Bitmap::Format::BGR24) {
-    destination = source;
-    return;
-  }
-  destination = Bitmap(width, height, Bitmap::Format::BGR24);
-  QImage scaled = imageOf(source);
-  if (scaled.width() != width || scaled.height() != height)
-    scaled = scaled.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (scaled.format() != QImage::Format_BGR888)
-    scaled = scaled.convertToFormat(QImage::Format_BGR888);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(destination.MutableRow(y), scaled.constScanLine(y), size_t(width) * 3);
 }
 
 // The picture as the panel shows it, built at the shown size (device pixels): a full-size copy
@@ -128,46 +97,29 @@ void TGrabForm::connectPictureControls() {
 }
 
 void TGrabForm::ApplyAspectRatio() {
-  if (isTornDown() || !CurrentSource || !FrameBitmap) return;
-  int w = 0;
-  int h = 0;
-  // The plain source stands for an empty window: it has no frame to give.
-  if (typeid(*CurrentSource) != typeid(TGrab)) {
-    // The grab may wait for a frame still on its way; the window may close, or another source
-    // be loaded, meanwhile.
-    const uint64_t source = m_sourceSerial;
-    // The position shown beside the picture is that of the frame taken.
-    CurrentSource->GrabFrame(*FrameBitmap, CurrentPosition.get());
-    if (isTornDown() || source != m_sourceSerial) return;
-    w = std::max(0, FrameBitmap->Width());
-    h = std::max(0, FrameBitmap->Height());
-  }
+  if (isTornDown()) return;
+  // The grab may wait for a frame still on its way; the window may close, or another source be
+  // loaded, meanwhile.
+  const uint64_t source = m_session->SourceSerial();
+  const QSize frame = m_session->GrabFrameSize();
+  if (isTornDown() || source != m_session->SourceSerial()) return;
+  layoutForFrame(frame);
+}
 
-  Size picture{w, h};
-  QString aspectName = restext::AspectNative;
-  if (Prefs.ImageRatio == RatioForced4x3) {
-    picture = forced43(w, h);
-    aspectName = restext::Aspect4x3;
-  } else if (Prefs.ImageRatio == RatioForced16x9) {
-    picture = forced169(w, h);
-    aspectName = restext::Aspect16x9;
-  }
-  PictureWidth = picture.width;
-  PictureHeight = picture.height;
-  // No usable frame (a frame of one pixel's height can lose its height to 4:3): nothing to take.
-  if (PictureWidth <= 0 || PictureHeight <= 0) {
-    FrameBitmap->SetHeight(0);
-    PictureWidth = VideoMaxWidth;
-    PictureHeight = Prefs.ImageRatio == RatioForced16x9 ? 216 : VideoMaxHeight;
-  }
+void TGrabForm::layoutForFrame(QSize frame) {
+  QSize picture = AspectPictureSize(frame, Prefs.ImageRatio);
+  if (picture.isEmpty())
+    picture = QSize(VideoMaxWidth, Prefs.ImageRatio == RatioForced16x9 ? 216 : VideoMaxHeight);
+  PictureWidth = picture.width();
+  PictureHeight = picture.height();
 
-  labTaille->setText(w > 0 && h > 0 ? QStringLiteral("%1 x %2  =>  %3 x %4 [%5]")
-                                          .arg(w)
-                                          .arg(h)
-                                          .arg(PictureWidth)
-                                          .arg(PictureHeight)
-                                          .arg(aspectName)
-                                    : QString());
+  labTaille->setText(!frame.isEmpty() ? QStringLiteral("%1 x %2  =>  %3 x %4 [%5]")
+                                            .arg(frame.width())
+                                            .arg(frame.height())
+                                            .arg(PictureWidth)
+                                            .arg(PictureHeight)
+                                            .arg(AspectName(Prefs.ImageRatio))
+                                      : QString());
 
   // The renderer fills the surface: the surface's own size shows the aspect.
   const Size video = fitInto(PictureWidth, PictureHeight, VideoMaxWidth, VideoMaxHeight);
@@ -183,62 +135,59 @@ void TGrabForm::ApplyAspectRatio() {
 
 bool TGrabForm::SnapPicture() {
   if (isTornDown()) return false;
-  UpdateNextName();
-  const uint64_t source = m_sourceSerial;
-  ApplyAspectRatio();
-  if (isTornDown() || source != m_sourceSerial) return false;  // see ApplyAspectRatio
-  if (Prefs.DeinterlacePictures) {
-    Deinterlace(*FrameBitmap, *DeinterlacedBitmap);
-    *FrameBitmap = *DeinterlacedBitmap;
-  }
-  if (FrameBitmap->Height() <= 0 || FrameBitmap->Width() <= 0) return false;
-
-  drawScaled(*FrameBitmap, *PictureBitmap, PictureWidth, PictureHeight);
-  labImagetteTaille->setText(QStringLiteral("%1 x %2").arg(PictureWidth).arg(PictureHeight));
-
-  const Size shown = fitInto(PictureWidth, PictureHeight, PictureMaxWidth, PictureMaxHeight);
-  if (SourceReady) {
-    Image->setPixmap(
-        thumbnailOf(*PictureBitmap, QSize(shown.width, shown.height), Image->devicePixelRatioF()));
-    SnapLab->setText(CurrentPosition->GetText());
-    // The name carries the timecode of the frame taken, not of a display that may lag behind.
-    if (Prefs.NameSuffixKind == SuffixTimecode) buildTimecodeNameFrom(SnapLab->text());
-    PictureFileName = NextFileName;
-    labsnapname->setText(QFileInfo(PictureFileName).fileName());
-    setBackground(labsnapname, QPalette::Button, buttonFace());
-    setHint(labsnapname, restext::PictureNotYetSaved);
-  }
-
-  Image->setGeometry(Image->x(), PictureBottom - shown.height, shown.width, shown.height);
-  SnapLab->move(SnapLab->x(), Image->y() - 34);
-  Bevel1->move(Bevel1->x(), Image->y() - 42);
-  Bevel3->setGeometry(Image->geometry());
-
+  const uint64_t source = m_session->SourceSerial();
+  const bool taken = m_session->TakeSnapshot();
+  if (isTornDown() || source != m_session->SourceSerial()) return false;
+  // The video surface follows the frame's size and the aspect, taken or not.
+  layoutForFrame(m_session->GrabbedFrameSize());
+  if (!taken) return false;
   // The picture taken is what the user wants to see: the side panels make way for it.
   if (m_optionsChecked)
     optionsActionExecute();
   else if (m_aproposChecked)
     ImagePanelActionExecute();
+  return true;
+}
 
+void TGrabForm::showPicture(const Snapshot& picture) {
+  const Size shown = fitInto(picture.PictureSize.width(), picture.PictureSize.height(),
+                             PictureMaxWidth, PictureMaxHeight);
+  labImagetteTaille->setText(
+      QStringLiteral("%1 x %2").arg(picture.PictureSize.width()).arg(picture.PictureSize.height()));
+  Image->setPixmap(thumbnailOf(picture.Picture, QSize(shown.width, shown.height),
+                               Image->devicePixelRatioF()));
+  SnapLab->setText(picture.Timecode);
+  labsnapname->setText(QFileInfo(picture.FileName).fileName());
+  showPictureSaved(picture.Saved);
+
+  Image->setGeometry(Image->x(), PictureBottom - shown.height, shown.width, shown.height);
+  SnapLab->move(SnapLab->x(), Image->y() - 34);
+  Bevel1->move(Bevel1->x(), Image->y() - 42);
+  Bevel3->setGeometry(Image->geometry());
   labImagetteTaille->move(Bevel1->x(), Image->y() - 12);
-  return SourceReady;
+}
+
+void TGrabForm::showPictureSaved(bool saved) {
+  setBackground(labsnapname, QPalette::Button, saved ? MoneyGreen : buttonFace());
+  setHint(labsnapname, saved ? restext::PictureAlreadySaved : restext::PictureNotYetSaved);
 }
 
 void TGrabForm::SavePicture() {
-  if (isTornDown() || !SourceReady) return;
+  if (isTornDown() || !m_session->SourceReady()) return;
   // Nothing was taken yet: there is no picture to write.
-  if (PictureBitmap->IsEmpty() || PictureFileName.isEmpty()) return;
-  if (!(QFileInfo::exists(PictureFileName) && Prefs.ConfirmOverwrite)) {
+  const QString fileName = m_session->Picture().FileName;
+  if (m_session->Picture().IsEmpty() || fileName.isEmpty()) return;
+  if (!(QFileInfo::exists(fileName) && Prefs.ConfirmOverwrite)) {
     WritePictureFile();
     return;
   }
   if (UnattendedRun()) {
     // Nobody can answer: confirmation on means the file is kept, and the run's status says so.
-    reportUnattendedFailure(restext::FillPercentS(restext::NotOverwritten, {PictureFileName}));
+    reportUnattendedFailure(restext::FillPercentS(restext::NotOverwritten, {fileName}));
     return;
   }
   QString question = restext::OverwriteQuestion;
-  question.replace(QLatin1String("%s"), PictureFileName);
+  question.replace(QLatin1String("%s"), fileName);
   const DialogButton answer =
       dialogs() ? dialogs()->Ask(question, {DialogButton::Yes, DialogButton::No,
                                             DialogButton::Cancel, DialogButton::YesToAll})
@@ -261,29 +210,14 @@ void TGrabForm::SavePicture() {
 }
 
 void TGrabForm::WritePictureFile() {
-  if (isTornDown() || !SourceReady) return;
-  // The format chosen now; the name (with its extension) is the one fixed by the snapshot.
-  const PictureFormat format =
-      Prefs.ImageExtension == ExtensionBmp ? PictureFormat::BMP : PictureFormat::JPEG;
-  const PictureWriteResult written =
-      ::WritePictureFile(*PictureBitmap, PictureFileName, format, Prefs.JpegQuality);
-  if (!written) {
-    // The picture stays in the panel, unsaved; the number does not move.
-    if (UnattendedRun())
-      reportUnattendedFailure(written.errorText);
-    else if (dialogs())
-      dialogs()->ShowErrorBox(written.errorText);
-    return;
-  }
-  if (isTornDown()) return;
-  setBackground(labsnapname, QPalette::Button, MoneyGreen);
-  setHint(labsnapname, restext::PictureAlreadySaved);
-  if (Prefs.NameSuffixKind == SuffixRunningNumber) {
-    const QString next = numberAfterWrite(PictureCounter, Prefs.Digits);
-    PictureCounter = StrToIntSafe(next);
-    m_options->numEdit->setText(next);  // its change rebuilds the numbered name
-  }
-  UpdateNextName();
+  if (isTornDown() || !m_session->SourceReady()) return;
+  const PictureWriteResult written = m_session->WritePicture();
+  if (written || isTornDown()) return;
+  // The picture stays in the panel, unsaved; the number does not move.
+  if (UnattendedRun())
+    reportUnattendedFailure(written.errorText);
+  else if (dialogs())
+    dialogs()->ShowErrorBox(written.errorText);
 }
 
 void TGrabForm::GrabActionExecute() {
@@ -293,15 +227,12 @@ void TGrabForm::GrabActionExecute() {
 
 void TGrabForm::CopierActionExecute() {
   if (isTornDown() || !shell()) return;
-  shell()->CopyPicture(*PictureBitmap);
+  shell()->CopyPicture(m_session->Picture().Picture);
 }
 
 void TGrabForm::ImageClick() {
-  if (isTornDown() || SnapLab->text().isEmpty()) return;
-  CurrentPosition->SetText(SnapLab->text());
-  CurrentSource->SetPosition(*CurrentPosition, true);
-  // Timecode and slider show where the video now stands.
-  Timer1Timer();
+  if (isTornDown()) return;
+  m_session->GoToPicture();
 }
 
 void TGrabForm::VideoWindow1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
@@ -313,10 +244,9 @@ void TGrabForm::VideoWindow1MouseDown(Qt::MouseButton button, Qt::KeyboardModifi
 void TGrabForm::VertFlipActionExecute() {
   m_vertFlip = !m_vertFlip;
   if (isTornDown()) return;
-  CurrentSource->GetPosition(*CurrentPosition);
   if (graphModule()) graphModule()->Superposer().SetVerticalFlip(m_vertFlip);
   // The current frame comes again, through the flip or not.
-  CurrentSource->SetPosition(*CurrentPosition, true);
+  m_session->ShowAgain();
 }
 
 void TGrabForm::ImagetteGaucheActionExecute() {

@@ -135,9 +135,8 @@ bool TGrabForm::beginLoad(const QString& what) {
     return false;
   }
   // A playing source is paused first, and the play command reads "Play" again.
-  if (CurrentSource->GetState() != 2) TogglePlayActionExecute();
-  CurrentPosition.reset();
-  CurrentSource.reset();
+  if (m_session->CurrentSource()->GetState() != 2) TogglePlayActionExecute();
+  m_session->Release();
   return true;
 }
 
@@ -145,9 +144,8 @@ bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
                                 std::unique_ptr<TGrabPosition> position, const QString& errorPrefix,
                                 const QString& refusal) {
   TGrab* created = source.get();
-  CurrentSource = std::move(source);
-  CurrentPosition = std::move(position);
-  const uint64_t serial = ++m_sourceSerial;
+  m_session->Install(std::move(source), std::move(position));
+  const uint64_t serial = m_session->SourceSerial();
   setHint(EnCoursLab, restext::EnCoursLabHint);
   showHint(DureeLab, true);
   showHint(EnCoursLab, true);
@@ -161,16 +159,16 @@ bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
   const uint8_t code = created->Render(VideoWindow1);
   // Rendering waits for the first frame with the window alive: closing it, emptying it or loading
   // another source meanwhile leaves nothing more to do here.
-  if (alive.expired() || serial != m_sourceSerial) return false;
+  if (alive.expired() || serial != m_session->SourceSerial()) return false;
   if (code != RenderOk) {
     ReportLoadError(errorPrefix + created->Description, code);
     return false;
   }
 
-  SourceReady = true;
+  m_session->MarkReady();
   m_failedLoad.clear();
   // The new source stands paused, whatever the command said before.
-  if (TogglePlayAction->text() != restext::CmdPlay) showPlayCommand(false);
+  showPlayCommand(false);
   ResetPicturePanel();
   UpdateRoot();
   UpdateNextName();
@@ -203,7 +201,7 @@ void TGrabForm::LoadVideoFile(const QString& path) {
 void TGrabForm::OuvrirFichierActionExecute() {
   if (!dialogs()) return;
   QString folder;
-  if (auto* file = dynamic_cast<TgrabFile*>(CurrentSource.get()))
+  if (auto* file = dynamic_cast<TgrabFile*>(m_session->CurrentSource()))
     folder = QFileInfo(file->FileName).absolutePath();
   const QString chosen = dialogs()->AskOpenFile(odFichier.Title, folder, odFichier.Filter);
   if (chosen.isEmpty() || isTornDown()) return;
@@ -245,6 +243,7 @@ void TGrabForm::AppEvents1Activate() {
 
 void TGrabForm::ResetPicturePanel() {
   if (isTornDown()) return;
+  m_session->ClearPicture();
   Image->clear();
   labImagetteTaille->clear();
   SnapLab->clear();
@@ -255,8 +254,8 @@ void TGrabForm::ResetPicturePanel() {
   srtlab->hide();
   scnLab->hide();
   // Discs return to a picture's frame the same way as files.
-  const bool seekable =
-      CurrentSource->Kind() == SourceKind::File || CurrentSource->Kind() == SourceKind::Disc;
+  const SourceKind kind = m_session->CurrentSource()->Kind();
+  const bool seekable = kind == SourceKind::File || kind == SourceKind::Disc;
   setHint(Image, seekable ? restext::ImageClickHint : QString());
   // The intervalometer's panel closes, so that the new source's bar is not under it; its
   // picture count is that of the new source when it is shown again.
@@ -268,20 +267,20 @@ void TGrabForm::ResetPicturePanel() {
   }
   cbMuteVideo->setEnabled(HasAudio.load());
   GaugeVolume->SetProgress(Prefs.SoundVolume);
-  CurrentSource->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
-  CurrentSource->GetDuration(*CurrentPosition);
-  DureeLab->setText(CurrentPosition->GetText());
+  m_session->CurrentSource()->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
+  m_session->CurrentSource()->GetDuration(*m_session->CurrentPosition());
+  DureeLab->setText(m_session->CurrentPosition()->GetText());
   showSourceDescription();
   m_editingTimecode = false;  // a timecode being typed was meant for the source that went
   Timer1Timer();
 }
 
 void TGrabForm::showSourceDescription() {
-  const QString& text = CurrentSource->Description;
+  const QString& text = m_session->CurrentSource()->Description;
   // A long path is shortened in its middle; a disc's kind, label and track count stay whole.
   qsizetype from = 0;
   qsizetype length = text.size();
-  if (const auto* disc = dynamic_cast<const TgrabCD*>(CurrentSource.get())) {
+  if (const auto* disc = dynamic_cast<const TgrabCD*>(m_session->CurrentSource())) {
     if (const qsizetype at = text.indexOf(disc->Drive); at >= 0 && !disc->Drive.isEmpty()) {
       from = at;
       length = disc->Drive.size();
@@ -297,8 +296,8 @@ void TGrabForm::ShowEmptySource() {
   if (GrabBtn) GrabBtn->setEnabled(true);
   if (ChangerSaveBtn) ChangerSaveBtn->setEnabled(true);
   if (SettingsBtn) SettingsBtn->setEnabled(false);
-  CurrentSource->GetDuration(*CurrentPosition);
-  DureeLab->setText(CurrentPosition->GetText());
+  m_session->CurrentSource()->GetDuration(*m_session->CurrentPosition());
+  DureeLab->setText(m_session->CurrentPosition()->GetText());
   showSourceDescription();
   Timer1Timer();
 }
@@ -320,7 +319,7 @@ void TGrabForm::ReportLoadError(const QString& what, int code) {
 
 void TGrabForm::reportLoadFailure(const QString& what, const QString& message) {
   if (isTornDown()) return;
-  const uint64_t serial = m_sourceSerial;
+  const uint64_t serial = m_session->SourceSerial();
   if (UnattendedRun()) {
     // Nobody to press OK: the failed file is reported and emptied, and the list goes on.
     ViderActionExecute();
@@ -336,7 +335,7 @@ void TGrabForm::reportLoadFailure(const QString& what, const QString& message) {
     if (!WaitForFlag(ErrorPanelClosed, aliveToken())) return;
   }
   // A source loaded while the message was shown stays: only the failed one is emptied.
-  if (serial != m_sourceSerial) return;
+  if (serial != m_session->SourceSerial()) return;
   ViderActionExecute();
   m_failedLoad = what;
 }
@@ -348,10 +347,10 @@ void TGrabForm::EnCoursLabClick() {
 
 void TGrabForm::scnLabClick() {
   if (shell() && !isTornDown())
-    shell()->ShowInFileManager(changeFileExt(CurrentSource->Description, QStringLiteral(".scn")));
+    shell()->ShowInFileManager(changeFileExt(m_session->CurrentSource()->Description, QStringLiteral(".scn")));
 }
 
 void TGrabForm::srtlabClick() {
   if (shell() && !isTornDown())
-    shell()->ShowInFileManager(changeFileExt(CurrentSource->Description, QStringLiteral(".srt")));
+    shell()->ShowInFileManager(changeFileExt(m_session->CurrentSource()->Description, QStringLiteral(".srt")));
 }

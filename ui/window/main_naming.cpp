@@ -31,43 +31,22 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 
 }  // namespace
 
-void TGrabForm::UpdateRoot() {
-  if (isTornDown()) return;
-  const auto* file = dynamic_cast<const TgrabFile*>(CurrentSource.get());
-  CurrentRoot = computeRoot(rootInputs(Prefs, file != nullptr, file ? file->FileName : QString()));
-}
+void TGrabForm::UpdateRoot() { m_session->UpdateRoot(); }
 
-void TGrabForm::UpdateNextName() {
-  if (Prefs.NameSuffixKind == SuffixRunningNumber)
-    BuildNumberedName();
-  else
-    BuildTimecodeName();
-}
+void TGrabForm::UpdateNextName() { m_session->UpdateNextName(); }
 
-void TGrabForm::BuildNumberedName() {
-  const NextName next =
-      numberedName(nameInputs(Prefs, CurrentRoot, m_options->numEdit->text(), QString()));
-  PictureCounter = next.PictureCounter;
-  NextFileName = next.NextFileName;
-  showNextName(next.fileExists);
-}
+void TGrabForm::BuildNumberedName() { m_session->UpdateNextName(); }
 
-void TGrabForm::BuildTimecodeName() { buildTimecodeNameFrom(CurrentEdit->text()); }
+void TGrabForm::BuildTimecodeName() { m_session->UpdateNextName(); }
 
-void TGrabForm::buildTimecodeNameFrom(const QString& timecodeText) {
-  const NextName next = timecodeName(nameInputs(Prefs, CurrentRoot, QString(), timecodeText));
-  NextFileName = next.NextFileName;
-  showNextName(next.fileExists);
-}
-
-void TGrabForm::showNextName(bool fileExists) {
-  DestLab->setText(NextFileName);
+void TGrabForm::showNextName(const NextNameState& next) {
+  DestLab->setText(next.FileName);
   const QColor face = QApplication::palette().color(QPalette::Button);
-  const QColor bar = fileExists ? DarkRed : face;
+  const QColor bar = next.Exists ? DarkRed : face;
   Panel2->setAutoFillBackground(true);
   setColour(Panel2, QPalette::Window, bar);
   setColour(DestLab, QPalette::Window, bar);
-  setColour(DestLab, QPalette::WindowText, fileExists ? face : DarkRed);
+  setColour(DestLab, QPalette::WindowText, next.Exists ? face : DarkRed);
 }
 
 void TGrabForm::AjouterNumeroActionExecute() {
@@ -103,7 +82,8 @@ void TGrabForm::DossierSaveActionExecute() {
   if (isTornDown() || !dialogs()) return;
   int filter = Prefs.ImageExtension == ExtensionJpeg ? 1 : 0;
   const QString chosen =
-      dialogs()->AskSaveFile(sd.Title, Prefs.PicturesFolder + CurrentRoot, sd.Filter, &filter);
+      dialogs()->AskSaveFile(sd.Title, Prefs.PicturesFolder + m_session->CurrentRoot(), sd.Filter,
+                             &filter);
   if (chosen.isEmpty() || isTornDown()) return;
   // Only the folder counts; the name typed in the dialog is not used.
   Prefs.PicturesFolder = folderOfChosenPath(chosen);
@@ -128,7 +108,7 @@ void TGrabForm::OptionsFrame1deDossierSaveAfterDialog() { UpdateNextName(); }
 
 void TGrabForm::DestLabClick() {
   if (!shell()) return;
-  const DestLabTarget target = destLabTarget(DestLab->text());
+  const DestLabTarget target = destLabTarget(m_session->NextName().FileName);
   if (target.kind == DestLabTarget::ShowFile)
     shell()->ShowInFileManager(target.path);
   else if (target.kind == DestLabTarget::OpenFolder)

@@ -64,13 +64,11 @@ void TGrabForm::buildOptionsPanel() {
     UpdateNextName();
   });
   connect(o, &TOptionsFrame::rootTextChanged, this, [this] {
-    if (!dynamic_cast<const TgrabFile*>(CurrentSource.get()) || !Prefs.UseVideoName)
-      CurrentRoot = Prefs.Root;
+    UpdateRoot();
     UpdateNextName();
   });
-  connect(o, &TOptionsFrame::numberChanged, this, [this] {
-    if (Prefs.NameSuffixKind == SuffixRunningNumber) BuildNumberedName();
-  });
+  connect(o, &TOptionsFrame::numberChanged, this,
+          [this] { m_session->SetNumberText(m_options->numEdit->text()); });
   connect(o, &TOptionsFrame::imageExtensionChanged, this, [this] { UpdateNextName(); });
   connect(o, &TOptionsFrame::imageRatioChanged, this, [this] { ApplyAspectRatio(); });
   connect(o, &TOptionsFrame::numeroChosen, this, [this] { AjouterNumeroActionExecute(); });

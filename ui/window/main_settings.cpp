@@ -27,13 +27,13 @@ void TGrabForm::SettingsMenuPopup() {
   // The submenus of the last popup go with their entries.
   for (QMenu* old : SettingsMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
     delete old;
-  BuildSettingsMenu(CurrentSource.get(), SettingsMenu);
+  BuildSettingsMenu(m_session->CurrentSource(), SettingsMenu);
   if (SettingsMenu->isEmpty()) SettingsMenu->addAction(restext::NoSettings);
 }
 
 void TGrabForm::RefreshDeviceInterfaces() {
   try {
-    TGrabCapture* capture = captureOf(CurrentSource.get());
+    TGrabCapture* capture = captureOf(m_session->CurrentSource());
     InputRouter.reset();
     InputRouterCount = 0;
     CaptureSettings* settings = capture ? capture->Settings() : nullptr;
@@ -100,10 +100,10 @@ void TGrabForm::BuildSettingsMenu(TGrab* source, QMenu* menu) {
 
 void TGrabForm::SettingsItemClick(int tag) {
   if (isTornDown()) return;
-  TGrabCapture* capture = captureOf(CurrentSource.get());
+  TGrabCapture* capture = captureOf(m_session->CurrentSource());
   CaptureSettings* settings = capture ? capture->Settings() : nullptr;
   if (!settings || tag < 0) return;
-  const uint64_t serial = m_sourceSerial;
+  const uint64_t serial = m_session->SourceSerial();
   const std::weak_ptr<void> alive = aliveToken();
   capture->TakeGraphApart();
   try {
@@ -129,7 +129,7 @@ void TGrabForm::SettingsItemClick(int tag) {
     qCInfo(lcUi) << "the capture settings dialog failed:" << error.what();
   }
   // Whatever the dialog did: the same device comes back, in its new format.
-  if (alive.expired() || serial != m_sourceSerial || captureOf(CurrentSource.get()) != capture)
+  if (alive.expired() || serial != m_session->SourceSerial() || captureOf(m_session->CurrentSource()) != capture)
     return;
   rebuildCaptureGraph();
 }
@@ -152,19 +152,19 @@ void TGrabForm::InputItemClick(QAction* entry) {
       entry->setChecked(false);
   }
   // The menu left the device idle: it runs again on its (new) input.
-  if (captureOf(CurrentSource.get()))
-    QTimer::singleShot(0, this, [this, serial = m_sourceSerial] {
-      if (!isTornDown() && serial == m_sourceSerial) rebuildCaptureGraph();
+  if (captureOf(m_session->CurrentSource()))
+    QTimer::singleShot(0, this, [this, serial = m_session->SourceSerial()] {
+      if (!isTornDown() && serial == m_session->SourceSerial()) rebuildCaptureGraph();
     });
 }
 
 void TGrabForm::rebuildCaptureGraph() {
-  TGrabCapture* capture = captureOf(CurrentSource.get());
+  TGrabCapture* capture = captureOf(m_session->CurrentSource());
   if (!capture) return;
-  const uint64_t serial = m_sourceSerial;
+  const uint64_t serial = m_session->SourceSerial();
   const std::weak_ptr<void> alive = aliveToken();
   const uint8_t code = capture->Render(VideoWindow1);
-  if (alive.expired() || serial != m_sourceSerial) return;
+  if (alive.expired() || serial != m_session->SourceSerial()) return;
   if (code != RenderOk) {
     ReportLoadError(restext::PrefixCapture + capture->Description, code);
     return;

@@ -1,0 +1,23 @@
+// The window follows the session: whatever handler ran last inside another's wait, the controls
+// show the source's state after the last command.
+#include <QLineEdit>
+
+#include "ui/panels/optionsunit.h"
+#include "ui/window/main.h"
+
+void TGrabForm::followSession() {
+  connect(m_session, &Session::positionChanged, this,
+          [this](const PositionReading& reading) { showPosition(reading); });
+  connect(m_session, &Session::nextNameChanged, this,
+          [this](const NextNameState& next) { showNextName(next); });
+  connect(m_session, &Session::pictureTaken, this,
+          [this](const Snapshot& picture) { showPicture(picture); });
+  connect(m_session, &Session::pictureSaved, this,
+          [this](const Snapshot&) { showPictureSaved(true); });
+  connect(m_session, &Session::numberChanged, this, [this](const QString& number) {
+    // The digits field follows the number field's own change.
+    if (m_options->numEdit->text() != number) m_options->numEdit->setText(number);
+  });
+  m_session->SetNumberText(m_options->numEdit->text());
+  showNextName(m_session->NextName());
+}
