@@ -37,29 +37,6 @@
 #include "ui/panels/optionsunit.h"
 #include "ui/window/main.h"
 
-namespace {
-
-// A pattern without wildcards names one entry. When that entry is there but is nothing the search
-// gives (a folder, a pipe, a device, a dangling or looping link), finding nothing would pass over
-// the user's mistake in silence.
-bool namesUnloadableEntry(const QString& pattern) {
-  const QString name = pattern.mid(pattern.lastIndexOf(u'/') + 1);
-  if (name.isEmpty() || name.contains(u'*') || name.contains(u'?') || pattern.contains(QChar(0)))
-    return false;
-  struct stat info;
-  if (::lstat(QFile::encodeName(pattern).constData(), &info) != 0) return false;
-  return !fileReadProblem(pattern).isEmpty();
-}
-
-}  // namespace
-
-struct TGrabForm::CommandListRun {
-  TFileSearch search;      // the search of the last F, continued by "+"
-  size_t searchIndex = 0;  // where that F stands in the list
-  bool searchStarted = false;
-  bool quit = false;
-};
-
 // --- Command lists -------------------------------------------------------------------------------
 
 void TGrabForm::ParseCommandLine(const QStringList& arguments) {
@@ -77,13 +54,11 @@ void TGrabForm::FormActivate() {
   TraceMark("command list starts");
 
   const std::weak_ptr<void> alive = aliveToken();
-  CommandListRun run;
+  bool quit = false;
   ++m_listDepth;
   try {
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (StopRequested || alive.expired()) break;
-      runCommand(list[i], i, run);
-    }
+    CommandList run(*m_session, *this);
+    quit = run.Run(list);
   } catch (const std::exception& error) {
     // The rest of the list is skipped; a quit asked before still closes the window.
     LogCaughtException(lcUi, "command list");
@@ -96,7 +71,7 @@ void TGrabForm::FormActivate() {
   --m_listDepth;
   // A list runs unattended (often without a display): its quit asks nothing, so the settings
   // it changed are kept only when saving on quit is on.
-  if (run.quit && !isTornDown()) {
+  if (quit && !isTornDown()) {
     const bool hidden = m_hiddenMode;
     TraceMark("quit starts");
     closeWithoutQuestions();
@@ -113,7 +88,7 @@ void TGrabForm::reportUnattendedFailure(const QString& text, bool onPanel) {
   std::fflush(stderr);
 }
 
-void TGrabForm::reportNothingGrabbed() {
+void TGrabForm::ReportNothingGrabbed() {
   QString text;
   if (!m_failedLoad.isEmpty())
     text = restext::FillPercentS(restext::NothingGrabbedFailedLoad, {m_failedLoad});
@@ -139,161 +114,43 @@ void TGrabForm::OuvrirListeActionExecute() {
   FormActivate();
 }
 
-void TGrabForm::switchCheckBox(QAbstractButton* box, QChar prefix) {
-  const bool on = box->isChecked();
-  if (prefix == u'+' && !on)
-    box->setChecked(true);
-  else if (prefix == u'-' && on)
-    box->setChecked(false);
-  else if (prefix == u'/')
-    box->setChecked(!on);
+void TGrabForm::ReportFailure(const QString& text) {
+  if (UnattendedRun())
+    reportUnattendedFailure(text);
+  else
+    ShowError(text, false);
 }
 
-void TGrabForm::runCommand(const TparamObject& command, size_t& index, CommandListRun& run) {
-  const QString& argument = command.Argument;
-  const QChar prefix = command.Prefix;
-  // Whether a switch command changes a setting that is `on` now.
-  const auto flips = [prefix](bool on) {
-    return prefix == u'/' || (prefix == u'+' && !on) || (prefix == u'-' && on);
-  };
-  switch (command.Letter.unicode()) {
-    case u'F': {
-      if (prefix == OpenFilePrefix) {  // a file named alone on the command line
-        LoadVideoFile(argument);
-        break;
-      }
-      run.searchIndex = index;
-      run.searchStarted = true;
-      const QString found = run.search.FindFirst(argument);
-      if (!found.isEmpty())
-        LoadVideoFile(found);
-      else if (namesUnloadableEntry(argument))
-        LoadVideoFile(argument);  // which says what is wrong with it
-      break;
-    }
-    case u'+': {
-      const QString next = run.searchStarted ? run.search.FindNext() : QString();
-      if (next.isEmpty()) {
-        run.search.Close();
-        break;
-      }
-      LoadVideoFile(next);
-      index = run.searchIndex;  // the commands after that F run again for this file
-      break;
-    }
-    case u'G':
-      TraceMark("grab starts");
-      // Without a picture of this source, saving would write the last picture taken (of
-      // another file) again under its old name.
-      if (!SnapPicture()) {
-        if (!isTornDown()) reportNothingGrabbed();
-        break;
-      }
-      TraceMark("picture taken");
-      if (!isTornDown()) SavePicture();
-      TraceMark("picture saved");
-      break;
-    case u'P':
-      m_session->CurrentPosition()->SetText(argument);
-      m_session->CurrentSource()->SetPosition(*m_session->CurrentPosition(), true);
-      if (!isTornDown()) Timer1Timer();
-      break;
-    case u'I': {
-      struct UnitWord {
-        const char* word;
-        int unit;
-      };
-      // Tried in this order.
-      static constexpr UnitWord words[] = {
-          {"Frames", UnitFrames}, {"Seconds", UnitSeconds}, {"Minutes", UnitMinutes}};
-      for (const UnitWord& w : words) {
-        const QString word = QString::fromLatin1(w.word);
-        if (!argument.endsWith(word, Qt::CaseInsensitive)) continue;
-        m_intervalloFrame->setValue(StrToIntSafe(argument.left(argument.size() - word.size())));
-        Prefs.IntervalloValue = m_intervalloFrame->RxSpinEdit7->value();
-        m_intervalloFrame->cboxIntervallo->setCurrentIndex(w.unit);
-        Prefs.IntervalloUnit = w.unit;
-        UpdateIntervallo();
-        break;
-      }
-      m_intervalloFrame->RxSwitch1->setChecked(true);
-      IntervalloGoAction->Execute();
-      break;
-    }
-    case u'B':
-      BmpAction->Execute();
-      break;
-    case u'J':
-      if (!argument.isEmpty()) m_options->TrackBar1->setValue(StrToIntSafe(argument));
-      Prefs.JpegQuality = m_options->TrackBar1->value();
-      JpegAction->Execute();
-      break;
-    case u'X':
-      if (argument == QLatin1String("N"))
-        RatioNormalAction->Execute();
-      else if (argument == QLatin1String("4x3"))
-        Ratio4x3Action->Execute();
-      else if (argument == QLatin1String("16x9"))
-        Ratio16x9Action->Execute();
-      break;
-    case u'N':
-      m_session->SetNumberText(argument);
-      AjouterNumeroAction->Execute();
-      break;
-    case u'T':
-      AjouterTimecodeAction->Execute();
-      break;
-    case u'R':
-      m_options->NomRacineEdit->setText(argument);
-      Prefs.Root = argument;
-      m_options->cbUtiliserNomVideo->setChecked(false);
-      Prefs.UseVideoName = false;
-      UpdateRoot();
-      UpdateNextName();
-      break;
-    case u'S': {
-      // An empty folder would send the pictures to the file system's root: ignored.
-      if (argument.trimmed().isEmpty()) break;
-      const QString folder = withTrailingSlash(QDir::cleanPath(QDir(argument).absolutePath()));
-      // Said here, where the folder is named, rather than by every save that follows.
-      if (const QString reason = createFolderReason(folder); !reason.isEmpty()) {
-        const QString text = restext::FillPercentS(restext::FolderNotCreated, {folder, reason});
-        if (UnattendedRun())
-          reportUnattendedFailure(text);
-        else
-          ShowError(text, false);
-      }
-      Prefs.PicturesFolder = folder;
-      m_options->deDossierSave->setText(folder);
-      UpdateNextName();
-      break;
-    }
-    case u'C':
-      switchCheckBox(m_options->cbConfirm, prefix);
-      break;
-    case u'U':
-      switchCheckBox(m_options->cbUtiliserNomVideo, prefix);
-      break;
-    case u'D':
-      if (flips(Prefs.DeinterlacePictures)) DeinterlaceAction->Execute();
-      break;
-    case u'V':
-      if (flips(VertFlipActionChecked())) VertFlipAction->Execute();
-      break;
-    case u'Z':
-      switchCheckBox(m_options->cbPrefsQuittant, prefix);
-      break;
-    case u'W': {
-      // The window goes on meanwhile, so Esc ends the wait and the list, and closing works.
-      const int waitMs = StrToIntSafe(argument);
-      const std::weak_ptr<void> alive = aliveToken();
-      if (waitMs > 0) WaitUntil([&] { return StopRequested.load() || alive.expired(); }, waitMs);
-      break;
-    }
-    case u'Q':
-      run.quit = true;
-      break;
-    default:
-      break;  // no such command
+void TGrabForm::PreferencesChanged() {
+  if (isTornDown()) return;
+  m_options->ShowPreferences(Prefs);
+  {
+    const QSignalBlocker quiet(cbDeinterlaceImage);
+    cbDeinterlaceImage->setChecked(Prefs.DeinterlacePictures);
   }
+  // The video surface shows the aspect chosen.
+  layoutForFrame(m_session->GrabbedFrameSize());
 }
+
+void TGrabForm::SetVerticalFlip(bool on) {
+  if (on != m_vertFlip) VertFlipAction->Execute();
+}
+
+void TGrabForm::StartIntervallo(bool intervalGiven) {
+  if (isTornDown()) return;
+  if (intervalGiven) {
+    m_intervalloFrame->setValue(Prefs.IntervalloValue);
+    const QSignalBlocker quiet(m_intervalloFrame->cboxIntervallo);
+    m_intervalloFrame->cboxIntervallo->setCurrentIndex(Prefs.IntervalloUnit);
+    UpdateIntervallo();
+  }
+  m_intervalloFrame->RxSwitch1->setChecked(true);
+  IntervalloGoAction->Execute();
+}
+
+void TGrabForm::Wait(int ms) {
+  const std::weak_ptr<void> alive = aliveToken();
+  WaitUntil([&] { return StopRequested.load() || alive.expired(); }, ms);
+}
+
+bool TGrabForm::Stopped() const { return StopRequested || isTornDown(); }

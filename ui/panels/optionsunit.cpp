@@ -410,6 +410,47 @@ void TOptionsFrame::DigitsEditChange(int digits) {
   numEdit->setText(padNumberText(numEdit->text(), digits));
 }
 
+namespace {
+
+template <typename Control, typename Set>
+void setQuietly(Control* control, Set set) {
+  const QSignalBlocker quiet(control);
+  set(control);
+}
+
+}  // namespace
+
+void TOptionsFrame::ShowPreferences(const TPrefs& prefs) {
+  setQuietly(cbSortShortcut, [&](QCheckBox* c) { c->setChecked(!prefs.SortShortcutsByName); });
+  setQuietly(cbPrefsQuittant, [&](QCheckBox* c) { c->setChecked(prefs.SaveOnQuit); });
+  setQuietly(cbImagetteGauche, [&](QCheckBox* c) { c->setChecked(prefs.PictureAtLeft); });
+  setQuietly(cbConfirm, [&](QCheckBox* c) { c->setChecked(prefs.ConfirmOverwrite); });
+  setQuietly(cbUtiliserNomVideo, [&](QCheckBox* c) { c->setChecked(prefs.UseVideoName); });
+  setQuietly(cbLimiterLongueur, [&](QCheckBox* c) { c->setChecked(prefs.LimitLength); });
+  setQuietly(RacineLengthEdit, [&](QSpinBox* c) { c->setValue(prefs.RootLength); });
+  setQuietly(rgImageExtension, [&](TRadioGroup* c) { c->SetItemIndex(prefs.ImageExtension); });
+  GroupBox2->setVisible(prefs.ImageExtension == ExtensionJpeg);
+  setQuietly(TrackBar1, [&](QSlider* c) { c->setValue(prefs.JpegQuality); });
+  Label1->setText(QString::number(TrackBar1->value()));
+  setQuietly(rgImageRatio, [&](TRadioGroup* c) { c->SetItemIndex(prefs.ImageRatio); });
+  if (NomRacineEdit->text() != prefs.Root)
+    setQuietly(NomRacineEdit, [&](QLineEdit* c) { c->setText(prefs.Root); });
+  const bool numbered = prefs.NameSuffixKind == SuffixRunningNumber;
+  setQuietly(numbered ? rbNumero : rbTimecode, [](QRadioButton* c) { c->setChecked(true); });
+  LabDigits->setVisible(numbered);
+  DigitsEdit->setVisible(numbered);
+  setQuietly(DigitsEdit, [&](QSpinBox* c) { c->setValue(prefs.Digits); });
+  if (deDossierSave->text() != prefs.PicturesFolder)
+    setQuietly(deDossierSave, [&](QLineEdit* c) { c->setText(prefs.PicturesFolder); });
+  updateNamingVisibility();
+}
+
+void TOptionsFrame::ShowNumber(const QString& number) {
+  if (numEdit->text() == number) return;
+  setQuietly(numEdit, [&](QLineEdit* c) { c->setText(number); });
+  setQuietly(DigitsEdit, [&](QSpinBox* c) { c->setValue(int(number.size())); });
+}
+
 void TOptionsFrame::updateNamingVisibility() {
   const bool useVideoName = cbUtiliserNomVideo->isChecked();
   const bool limited = useVideoName && cbLimiterLongueur->isChecked();

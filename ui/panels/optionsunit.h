@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QStringList>
 
+struct TPrefs;
+
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -54,6 +56,11 @@ class TOptionsFrame : public QFrame {
   // Makes the panel visible and brings it to the front.
   void ShowOptions();
 
+  // Every control shows its preference, without running its change handler (the caller has
+  // already done what the change means).
+  void ShowPreferences(const TPrefs& prefs);
+  // The running number as the session holds it; the digits field follows its length.
+  void ShowNumber(const QString& number);
   // Shows or hides the length box, the length field and its label from the two naming boxes.
   void updateNamingVisibility();
   // The folder field's text, as typed or as set.

@@ -20,6 +20,7 @@
 #include "core/settings/params.h"
 #include "core/sources/GrabUnit.h"
 #include "ui/commands/actions.h"
+#include "ui/session/CommandList.h"
 #include "ui/session/Session.h"
 #include "ui/widgets/ElidedLabel.h"
 
@@ -52,7 +53,7 @@ class QAbstractButton;
 class CaptureDeviceList;
 struct CaptureDeviceEntry;
 
-class TGrabForm : public QWidget {
+class TGrabForm : public QWidget, public CommandListHost {
   Q_OBJECT
  public:
   explicit TGrabForm(QWidget* parent = nullptr);
@@ -166,7 +167,7 @@ class TGrabForm : public QWidget {
   // picture of the current source was taken (false: no frame, nothing changed in the panel).
   bool SnapPicture();
   // Writes the picture in the panel, asking first when its file exists and confirmation is on.
-  void SavePicture();
+  void SavePicture() override;
   // Writes the picture in the format chosen now; a failed write is reported and changes nothing.
   void WritePictureFile();
   void snapActionExecute() { SnapPicture(); }
@@ -314,7 +315,7 @@ class TGrabForm : public QWidget {
   Tsm* sceneModule() const { return m_sceneModule; }
 
   // --- Source loading (main_load.cpp)
-  void LoadVideoFile(const QString& path);
+  void LoadVideoFile(const QString& path) override;
   // The steps every loader shares. beginLoad pauses and destroys the current source (false: the
   // window is closing or has no media layer, and the failure was reported under `what`).
   bool beginLoad(const QString& what);
@@ -582,10 +583,16 @@ class TGrabForm : public QWidget {
   void runFrameCommands(TAction* first);
 
   // --- Automation
-  struct CommandListRun;
   void buildAutomation();
-  void runCommand(const TparamObject& command, size_t& index, CommandListRun& run);
-  void switchCheckBox(QAbstractButton* box, QChar prefix);
+  // What a command list asks of the window beyond the session.
+  void ReportNothingGrabbed() override;
+  void ReportFailure(const QString& text) override;
+  void PreferencesChanged() override;
+  bool VerticalFlip() const override { return m_vertFlip; }
+  void SetVerticalFlip(bool on) override;
+  void StartIntervallo(bool intervalGiven) override;
+  void Wait(int ms) override;
+  bool Stopped() const override;
   void runIntervalloOverFile();
   void armIntervalloTimer();
   void closeWithoutQuestions();
@@ -603,8 +610,6 @@ class TGrabForm : public QWidget {
   bool m_closingWithoutQuestions = false;  // nobody hears a failure of the closing's save
   // The source whose load failed last ("the file /v/x.avi"), while the window stays empty for it.
   QString m_failedLoad;
-  // A grab of a command list that took no picture: said, and nothing is saved.
-  void reportNothingGrabbed();
   QObject* m_signalWatch = nullptr;
   // Shows `text` on the error panel (unless `onPanel` is false) without waiting, writes it to
   // standard error and counts it.

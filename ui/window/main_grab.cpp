@@ -136,20 +136,22 @@ void TGrabForm::layoutForFrame(QSize frame) {
 bool TGrabForm::SnapPicture() {
   if (isTornDown()) return false;
   const uint64_t source = m_session->SourceSerial();
+  // A picture taken is shown as the session announces it (showPicture).
   const bool taken = m_session->TakeSnapshot();
   if (isTornDown() || source != m_session->SourceSerial()) return false;
   // The video surface follows the frame's size and the aspect, taken or not.
-  layoutForFrame(m_session->GrabbedFrameSize());
-  if (!taken) return false;
+  if (!taken) layoutForFrame(m_session->GrabbedFrameSize());
+  return taken;
+}
+
+void TGrabForm::showPicture(const Snapshot& picture) {
+  layoutForFrame(picture.FrameSize);
   // The picture taken is what the user wants to see: the side panels make way for it.
   if (m_optionsChecked)
     optionsActionExecute();
   else if (m_aproposChecked)
     ImagePanelActionExecute();
-  return true;
-}
 
-void TGrabForm::showPicture(const Snapshot& picture) {
   const Size shown = fitInto(picture.PictureSize.width(), picture.PictureSize.height(),
                              PictureMaxWidth, PictureMaxHeight);
   labImagetteTaille->setText(

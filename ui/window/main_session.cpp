@@ -14,10 +14,8 @@ void TGrabForm::followSession() {
           [this](const Snapshot& picture) { showPicture(picture); });
   connect(m_session, &Session::pictureSaved, this,
           [this](const Snapshot&) { showPictureSaved(true); });
-  connect(m_session, &Session::numberChanged, this, [this](const QString& number) {
-    // The digits field follows the number field's own change.
-    if (m_options->numEdit->text() != number) m_options->numEdit->setText(number);
-  });
+  connect(m_session, &Session::numberChanged, this,
+          [this](const QString& number) { m_options->ShowNumber(number); });
   m_session->SetNumberText(m_options->numEdit->text());
   showNextName(m_session->NextName());
 }
