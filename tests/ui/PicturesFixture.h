@@ -102,6 +102,7 @@ class PicturesTest : public ::testing::Test {
     form->session().MarkReady();
     form->UpdateRoot();
     form->UpdateNextName();
+    form->session().GrabFrameSize();
     form->ApplyAspectRatio();
     return file;
   }

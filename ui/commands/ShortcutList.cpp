@@ -35,19 +35,12 @@ std::vector<ShortcutRow> ShortcutRows(const TActionList& list, bool byName) {
 void TGrabForm::BuildShortcutList() {
   incVolumeAction->SetShortCut(QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus));
   decVolumeAction->SetShortCut(QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus));
-  if (!m_options || !m_options->ValueListEditor1) return;
+  if (!m_options) return;
 
   const bool byName = Prefs.SortShortcutsByName;
-  const std::vector<ShortcutRow> rows = ShortcutRows(ActionList1, byName);
-  QTableWidget* list = m_options->ValueListEditor1;
-  list->clearContents();
-  list->setColumnCount(2);
-  list->setRowCount(int(rows.size()));
-  for (int i = 0; i < int(rows.size()); ++i) {
-    list->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].left));
-    list->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].right));
-  }
-  list->setHorizontalHeaderLabels(
-      byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
-             : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
+  QList<QPair<QString, QString>> rows;
+  for (const ShortcutRow& row : ShortcutRows(ActionList1, byName)) rows.append({row.left, row.right});
+  m_options->ShowShortcuts(
+      rows, byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
+                   : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
 }

@@ -18,7 +18,9 @@
 #include <QToolButton>
 #include <climits>
 
+#include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/PrefsStore.h"
 #include "core/settings/naming.h"
 #include "core/text/restext.h"
 #include "ui/widgets/ClickFilter.h"
@@ -442,7 +444,44 @@ void TOptionsFrame::ShowPreferences(const TPrefs& prefs) {
   setQuietly(DigitsEdit, [&](QSpinBox* c) { c->setValue(prefs.Digits); });
   if (deDossierSave->text() != prefs.PicturesFolder)
     setQuietly(deDossierSave, [&](QLineEdit* c) { c->setText(prefs.PicturesFolder); });
+  if (prefs.PrefsStore >= StoreRegistry && prefs.PrefsStore <= StoreProgramIni)
+    setQuietly(rgPrefs, [&](TRadioGroup* c) { c->SetItemIndex(prefs.PrefsStore - 1); });
   updateNamingVisibility();
+}
+
+QString TOptionsFrame::NumberText() const { return numEdit->text(); }
+
+void TOptionsFrame::ReadPreferences(TPrefs& prefs) const {
+  prefs.SaveOnQuit = cbPrefsQuittant->isChecked();
+  prefs.PictureAtLeft = cbImagetteGauche->isChecked();
+  if (rgImageExtension->ItemIndex() >= 0) prefs.ImageExtension = rgImageExtension->ItemIndex();
+  prefs.JpegQuality = TrackBar1->value();
+  if (rgImageRatio->ItemIndex() >= 0) prefs.ImageRatio = rgImageRatio->ItemIndex();
+  prefs.NameSuffixKind = rbTimecode->isChecked() ? SuffixTimecode : SuffixRunningNumber;
+  prefs.Root = NomRacineEdit->text();
+  prefs.RootLength = RacineLengthEdit->value();
+  prefs.Digits = DigitsEdit->value();
+  prefs.SortShortcutsByName = !cbSortShortcut->isChecked();
+  if (rgPrefs->ItemIndex() >= 0) prefs.PrefsStore = uint8_t(rgPrefs->ItemIndex() + 1);
+  prefs.ConfirmOverwrite = cbConfirm->isChecked();
+  // An emptied field keeps the folder in force: no picture goes to an unknown place.
+  const QString folder = folderText().trimmed();
+  if (!folder.isEmpty()) prefs.PicturesFolder = withTrailingSlash(folder);
+  prefs.UseVideoName = cbUtiliserNomVideo->isChecked();
+  prefs.LimitLength = cbLimiterLongueur->isChecked();
+}
+
+void TOptionsFrame::ShowShortcuts(const QList<QPair<QString, QString>>& rows,
+                                  const QStringList& headers) {
+  QTableWidget* list = ValueListEditor1;
+  list->clearContents();
+  list->setColumnCount(2);
+  list->setRowCount(int(rows.size()));
+  for (int i = 0; i < int(rows.size()); ++i) {
+    list->setItem(i, 0, new QTableWidgetItem(rows[i].first));
+    list->setItem(i, 1, new QTableWidgetItem(rows[i].second));
+  }
+  list->setHorizontalHeaderLabels(headers);
 }
 
 void TOptionsFrame::ShowNumber(const QString& number) {

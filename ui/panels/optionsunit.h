@@ -61,6 +61,12 @@ class TOptionsFrame : public QFrame {
   void ShowPreferences(const TPrefs& prefs);
   // The running number as the session holds it; the digits field follows its length.
   void ShowNumber(const QString& number);
+  QString NumberText() const;
+  // What the controls hold that has no change handler of its own (the folder field as typed),
+  // and the rest again, into `prefs`.
+  void ReadPreferences(TPrefs& prefs) const;
+  // The shortcut list: a row per command, the two columns under `headers`.
+  void ShowShortcuts(const QList<QPair<QString, QString>>& rows, const QStringList& headers);
   // Shows or hides the length box, the length field and its label from the two naming boxes.
   void updateNamingVisibility();
   // The folder field's text, as typed or as set.

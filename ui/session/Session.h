@@ -96,7 +96,7 @@ class Session : public QObject {
   bool TakeSnapshot();
   // The frame last grabbed, at the video's own size (empty before the first grab).
   const Bitmap& FrameBitmap() const { return m_frame; }
-  // Grabs the frame shown without making a picture of it: the video's size for the layout.
+  // Grabs the frame shown without making a picture of it: a new source's size for the layout.
   QSize GrabFrameSize();
   // The size of the frame last grabbed from the current source; empty when none was.
   QSize GrabbedFrameSize() const;

@@ -203,8 +203,6 @@ void TGrabForm::showEvent(QShowEvent* event) {
 
 void TGrabForm::FormShow() {
   PrefsToControls();
-  // A stored quality outside the slider's range ends up clamped to it.
-  Prefs.JpegQuality = m_options->TrackBar1->value();
   runStartupChecks();
   registerDropTarget();
   BuildShortcutList();

@@ -327,6 +327,8 @@ class TGrabForm : public QWidget, public CommandListHost {
                        const QString& errorPrefix, const QString& refusal = {});
   // Shows the source's navigation bar and the toolbar, and sizes the video to the aspect.
   void showSourceBar(QFrame* bar);
+  // Takes the size of the frame a source (re)built gives, and lays the video surface out for it.
+  void fitToNewFrame();
   void OuvrirFichierActionExecute();
   void PasteActionExecute();
   // Files dropped on the window, in order: the first is loaded.
@@ -522,6 +524,7 @@ class TGrabForm : public QWidget, public CommandListHost {
   void showPictureSaved(bool saved);
   // Sizes the picture for a frame of `frame` under the aspect chosen, and the video surface.
   void layoutForFrame(QSize frame);
+  void chooseImageRatio(int imageRatio);
   void showNextName(const NextNameState& next);
   void deDossierSaveBrowse();
   TOptionsFrame* m_options = nullptr;

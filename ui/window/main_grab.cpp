@@ -98,12 +98,8 @@ void TGrabForm::connectPictureControls() {
 
 void TGrabForm::ApplyAspectRatio() {
   if (isTornDown()) return;
-  // The grab may wait for a frame still on its way; the window may close, or another source be
-  // loaded, meanwhile.
-  const uint64_t source = m_session->SourceSerial();
-  const QSize frame = m_session->GrabFrameSize();
-  if (isTornDown() || source != m_session->SourceSerial()) return;
-  layoutForFrame(frame);
+  // The size of the frame the session took last: laying out takes no frame.
+  layoutForFrame(m_session->GrabbedFrameSize());
 }
 
 void TGrabForm::layoutForFrame(QSize frame) {
@@ -200,7 +196,8 @@ void TGrabForm::SavePicture() {
       WritePictureFile();
       break;
     case DialogButton::YesToAll:
-      m_options->cbConfirm->setChecked(false);  // its handler turns the confirmation off
+      Prefs.ConfirmOverwrite = false;
+      m_options->ShowPreferences(Prefs);
       WritePictureFile();
       break;
     case DialogButton::Cancel:
@@ -255,42 +252,30 @@ void TGrabForm::ImagetteGaucheActionExecute() {
   m_pictureAtLeft = !m_pictureAtLeft;
   Prefs.PictureAtLeft = m_pictureAtLeft;
   ApplyPictureSide(m_pictureAtLeft);
-  const QSignalBlocker quiet(m_options->cbImagetteGauche);
-  m_options->cbImagetteGauche->setChecked(m_pictureAtLeft);
+  m_options->ShowPreferences(Prefs);
 }
 
 void TGrabForm::BmpActionExecute() {
   Prefs.ImageExtension = ExtensionBmp;
-  m_options->rgImageExtension->SetItemIndex(0);  // its handler hides the quality, renames
+  m_options->ShowPreferences(Prefs);
+  UpdateNextName();
 }
 
 void TGrabForm::JpegActionExecute() {
   Prefs.ImageExtension = ExtensionJpeg;
-  m_options->rgImageExtension->SetItemIndex(1);
+  m_options->ShowPreferences(Prefs);
+  UpdateNextName();
 }
 
-namespace {
-void selectQuietly(TRadioGroup* group, int index) {
-  const QSignalBlocker quiet(group);
-  group->SetItemIndex(index);
-}
-}  // namespace
+void TGrabForm::RatioNormalActionExecute() { chooseImageRatio(RatioNative); }
 
-void TGrabForm::RatioNormalActionExecute() {
-  Prefs.ImageRatio = RatioNative;
-  selectQuietly(m_options->rgImageRatio, 0);
-  ApplyAspectRatio();
-}
+void TGrabForm::Ratio4x3ActionExecute() { chooseImageRatio(RatioForced4x3); }
 
-void TGrabForm::Ratio4x3ActionExecute() {
-  Prefs.ImageRatio = RatioForced4x3;
-  selectQuietly(m_options->rgImageRatio, 1);
-  ApplyAspectRatio();
-}
+void TGrabForm::Ratio16x9ActionExecute() { chooseImageRatio(RatioForced16x9); }
 
-void TGrabForm::Ratio16x9ActionExecute() {
-  Prefs.ImageRatio = RatioForced16x9;
-  selectQuietly(m_options->rgImageRatio, 2);
+void TGrabForm::chooseImageRatio(int imageRatio) {
+  Prefs.ImageRatio = imageRatio;
+  m_options->ShowPreferences(Prefs);
   ApplyAspectRatio();
 }
 

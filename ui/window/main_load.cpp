@@ -178,6 +178,15 @@ bool TGrabForm::renderNewSource(std::unique_ptr<TGrab> source,
 void TGrabForm::showSourceBar(QFrame* bar) {
   bringBarToFront(bar);
   tb->show();
+  fitToNewFrame();
+}
+
+void TGrabForm::fitToNewFrame() {
+  // The new frame gives the video surface its size. The grab may wait for a frame still on its
+  // way; the window may close, or another source be loaded, meanwhile.
+  const uint64_t source = m_session->SourceSerial();
+  m_session->GrabFrameSize();
+  if (isTornDown() || source != m_session->SourceSerial()) return;
   ApplyAspectRatio();
 }
 

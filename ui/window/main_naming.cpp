@@ -51,23 +51,13 @@ void TGrabForm::showNextName(const NextNameState& next) {
 
 void TGrabForm::AjouterNumeroActionExecute() {
   Prefs.NameSuffixKind = SuffixRunningNumber;
-  {
-    const QSignalBlocker quiet(m_options->rbNumero);
-    m_options->rbNumero->setChecked(true);
-  }
-  m_options->LabDigits->show();
-  m_options->DigitsEdit->show();
+  m_options->ShowPreferences(Prefs);
   UpdateNextName();
 }
 
 void TGrabForm::AjouterTimecodeActionExecute() {
   Prefs.NameSuffixKind = SuffixTimecode;
-  {
-    const QSignalBlocker quiet(m_options->rbTimecode);
-    m_options->rbTimecode->setChecked(true);
-  }
-  m_options->LabDigits->hide();
-  m_options->DigitsEdit->hide();
+  m_options->ShowPreferences(Prefs);
   UpdateNextName();
 }
 
@@ -87,7 +77,7 @@ void TGrabForm::DossierSaveActionExecute() {
   if (chosen.isEmpty() || isTornDown()) return;
   // Only the folder counts; the name typed in the dialog is not used.
   Prefs.PicturesFolder = folderOfChosenPath(chosen);
-  m_options->deDossierSave->setText(Prefs.PicturesFolder);
+  m_options->ShowPreferences(Prefs);
   reportFolderProblem(Prefs.PicturesFolder);
   UpdateNextName();
 }
@@ -100,7 +90,7 @@ void TGrabForm::deDossierSaveBrowse() {
   if (chosen.isEmpty() || isTornDown()) return;
   Prefs.PicturesFolder = withTrailingSlash(chosen);
   reportFolderProblem(Prefs.PicturesFolder);
-  m_options->deDossierSave->setText(Prefs.PicturesFolder);
+  m_options->ShowPreferences(Prefs);
   OptionsFrame1deDossierSaveAfterDialog();
 }
 

@@ -17,6 +17,7 @@
 #include "core/desktop/Dialogs.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
+#include "core/settings/naming.h"
 #include "core/sources/GrabFile.h"
 #include "core/text/restext.h"
 #include "ui/panels/optionsunit.h"
@@ -52,7 +53,9 @@ void TGrabForm::buildOptionsPanel() {
   connect(o, &TOptionsFrame::savePrefsClicked, this, [this] { ControlsToPrefs(); });
   connect(o, &TOptionsFrame::deletePrefsClicked, this, [this] {
     if (dialogs()) DeletePrefs(prefsLocations(), *dialogs());
-    if (!isTornDown()) m_options->cbPrefsQuittant->setChecked(false);
+    if (isTornDown()) return;
+    Prefs.SaveOnQuit = false;
+    m_options->ShowPreferences(Prefs);
   });
   connect(o, &TOptionsFrame::prefsStoreChosen, this,
           [this](int index) { SelectPrefsStore(Prefs, index, prefsLocations()); });
@@ -68,7 +71,7 @@ void TGrabForm::buildOptionsPanel() {
     UpdateNextName();
   });
   connect(o, &TOptionsFrame::numberChanged, this,
-          [this] { m_session->SetNumberText(m_options->numEdit->text()); });
+          [this] { m_session->SetNumberText(m_options->NumberText()); });
   connect(o, &TOptionsFrame::imageExtensionChanged, this, [this] { UpdateNextName(); });
   connect(o, &TOptionsFrame::imageRatioChanged, this, [this] { ApplyAspectRatio(); });
   connect(o, &TOptionsFrame::numeroChosen, this, [this] { AjouterNumeroActionExecute(); });
@@ -99,30 +102,17 @@ void TGrabForm::PrefsToControls() {
   if (Prefs.IntervalloUnit < UnitSeconds || Prefs.IntervalloUnit > UnitMinutes)
     Prefs.IntervalloUnit = defaults.IntervalloUnit;
 
-  // In this order; a control given another value than it holds runs its change handler.
-  TOptionsFrame* o = m_options;
-  cbMuteVideo->setChecked(Prefs.MuteSound);
+  Prefs.JpegQuality = std::clamp(Prefs.JpegQuality, 1, 100);
+  Prefs.Digits = std::clamp(Prefs.Digits, 0, MaxDigits);
+  cbMuteVideo->setChecked(Prefs.MuteSound);  // its handler sets the sound
   GaugeVolume->SetProgress(Prefs.SoundVolume);
   cbDeinterlaceImage->setChecked(Prefs.DeinterlacePictures);
-  o->cbPrefsQuittant->setChecked(Prefs.SaveOnQuit);
-  o->cbImagetteGauche->setChecked(Prefs.PictureAtLeft);
-  o->rgImageExtension->SetItemIndex(Prefs.ImageExtension);
-  o->TrackBar1->setValue(Prefs.JpegQuality);
-  o->rgImageRatio->SetItemIndex(Prefs.ImageRatio);
-  if (Prefs.NameSuffixKind == SuffixTimecode)
-    o->rbTimecode->setChecked(true);
-  else
-    o->rbNumero->setChecked(true);
-  o->NomRacineEdit->setText(Prefs.Root);
-  o->RacineLengthEdit->setValue(Prefs.RootLength);
-  o->DigitsEdit->setValue(Prefs.Digits);
-  o->cbSortShortcut->setChecked(!Prefs.SortShortcutsByName);
-  if (Prefs.PrefsStore >= StoreRegistry && Prefs.PrefsStore <= StoreProgramIni)
-    o->rgPrefs->SetItemIndex(Prefs.PrefsStore - 1);
-  o->cbConfirm->setChecked(Prefs.ConfirmOverwrite);
-  o->deDossierSave->setText(Prefs.PicturesFolder);
-  o->cbUtiliserNomVideo->setChecked(Prefs.UseVideoName);
-  o->cbLimiterLongueur->setChecked(Prefs.LimitLength);
+  m_options->ShowPreferences(Prefs);
+  if (Prefs.PictureAtLeft != m_pictureAtLeft) {
+    m_pictureAtLeft = Prefs.PictureAtLeft;
+    ApplyPictureSide(m_pictureAtLeft);
+  }
+  m_session->SetNumberText(padNumberText(m_session->NumberText(), Prefs.Digits));
   // The intervalometer panel's controls, wherever that panel puts them.
   if (auto* beep = findChild<QAbstractButton*>("cbBeep")) beep->setChecked(Prefs.BeepOn);
   if (auto* value = findChild<QSpinBox*>("RxSpinEdit7")) value->setValue(Prefs.IntervalloValue);
@@ -131,9 +121,10 @@ void TGrabForm::PrefsToControls() {
     unit->setCurrentIndex(Prefs.IntervalloUnit);
   }
 
-  // The folder has no change handler of its own: the name shown must follow it all the same.
+  // The names and the video surface follow what was read.
   UpdateRoot();
   UpdateNextName();
+  layoutForFrame(m_session->GrabbedFrameSize());
 }
 
 void TGrabForm::ControlsToPrefs() {
@@ -143,30 +134,11 @@ void TGrabForm::ControlsToPrefs() {
   Prefs.WindowHeight = outer.height();
   Prefs.WindowWidth = outer.width();
 
-  const TOptionsFrame* o = m_options;
   Prefs.MuteSound = cbMuteVideo->isChecked();
   Prefs.DeinterlacePictures = cbDeinterlaceImage->isChecked();
-  Prefs.SaveOnQuit = o->cbPrefsQuittant->isChecked();
-  Prefs.PictureAtLeft = o->cbImagetteGauche->isChecked();
-  if (o->rgImageExtension->ItemIndex() >= 0)
-    Prefs.ImageExtension = o->rgImageExtension->ItemIndex();
-  Prefs.JpegQuality = o->TrackBar1->value();
-  if (o->rgImageRatio->ItemIndex() >= 0) Prefs.ImageRatio = o->rgImageRatio->ItemIndex();
-  Prefs.NameSuffixKind = o->rbTimecode->isChecked() ? 0 : 1;
-  Prefs.Root = o->NomRacineEdit->text();
-  Prefs.RootLength = o->RacineLengthEdit->value();
-  Prefs.Digits = o->DigitsEdit->value();
-  Prefs.SortShortcutsByName = !o->cbSortShortcut->isChecked();
-  if (o->rgPrefs->ItemIndex() >= 0) Prefs.PrefsStore = uint8_t(o->rgPrefs->ItemIndex() + 1);
-  Prefs.ConfirmOverwrite = o->cbConfirm->isChecked();
-  // An emptied field keeps the folder in force: no picture goes to an unknown place.
-  const QString folder = o->folderText().trimmed();
-  if (!folder.isEmpty() && withTrailingSlash(folder) != Prefs.PicturesFolder) {
-    Prefs.PicturesFolder = withTrailingSlash(folder);
-    UpdateNextName();
-  }
-  Prefs.UseVideoName = o->cbUtiliserNomVideo->isChecked();
-  Prefs.LimitLength = o->cbLimiterLongueur->isChecked();
+  const QString folderBefore = Prefs.PicturesFolder;
+  m_options->ReadPreferences(Prefs);
+  if (Prefs.PicturesFolder != folderBefore) UpdateNextName();
   if (auto* beep = findChild<QAbstractButton*>("cbBeep")) Prefs.BeepOn = beep->isChecked();
   if (auto* value = findChild<QSpinBox*>("RxSpinEdit7")) Prefs.IntervalloValue = value->value();
   if (auto* unit = findChild<QComboBox*>("cboxIntervallo"))
@@ -193,7 +165,8 @@ void TGrabForm::FormCloseQuery() {
       Prefs.SaveOnQuit ? QuitSaving::Save : QuitPrompt(Prefs.SaveOnQuit, *dialogs());
   switch (choice) {
     case QuitSaving::SaveAndSaveOnQuit:
-      m_options->cbPrefsQuittant->setChecked(true);  // saved with the rest
+      Prefs.SaveOnQuit = true;  // saved with the rest
+      m_options->ShowPreferences(Prefs);
       ControlsToPrefs();
       break;
     case QuitSaving::Save:

@@ -16,6 +16,6 @@ void TGrabForm::followSession() {
           [this](const Snapshot&) { showPictureSaved(true); });
   connect(m_session, &Session::numberChanged, this,
           [this](const QString& number) { m_options->ShowNumber(number); });
-  m_session->SetNumberText(m_options->numEdit->text());
+  m_session->SetNumberText(m_options->NumberText());
   showNextName(m_session->NextName());
 }

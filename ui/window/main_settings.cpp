@@ -169,5 +169,5 @@ void TGrabForm::rebuildCaptureGraph() {
     ReportLoadError(restext::PrefixCapture + capture->Description, code);
     return;
   }
-  ApplyAspectRatio();
+  fitToNewFrame();  // the format may have changed
 }
