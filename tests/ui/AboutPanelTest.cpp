@@ -1,6 +1,7 @@
 // The About panel and its command, the Secret command (hidden mode) and the end on a
 // termination signal.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ class AboutTest : public PicturesTest {
 
 TEST_F(AboutTest, PanelIsEmptyUntilShown) {
   makeForm();
-  EXPECT_TRUE(form->AproposFrame1->isHidden());
+  EXPECT_TRUE(controls::AproposFrame1(*form)->isHidden());
   EXPECT_TRUE(about().RxLabel1->text().isEmpty());
   EXPECT_TRUE(about().Memo1->toPlainText().isEmpty());
   EXPECT_EQ(about().labFermerF6->text(), "Click here or type F6 \nto close this panel");
@@ -37,9 +38,9 @@ TEST_F(AboutTest, PanelIsEmptyUntilShown) {
 TEST_F(AboutTest, F1TwiceShowsTheAboutPanelThenThePicturePanelAgain) {
   makeForm();
   pressF1();
-  EXPECT_FALSE(form->AproposFrame1->isHidden());
+  EXPECT_FALSE(controls::AproposFrame1(*form)->isHidden());
   EXPECT_TRUE(form->AproposActionChecked());
-  EXPECT_TRUE(form->AProposBtn->isChecked());
+  EXPECT_TRUE(controls::AProposBtn(*form)->isChecked());
   EXPECT_FALSE(form->ImagePanelActionChecked());
   EXPECT_EQ(about().RxLabel1->text(), "Pictorel 4.1.3 En");
   const QString text = about().Memo1->toPlainText();
@@ -50,10 +51,10 @@ TEST_F(AboutTest, F1TwiceShowsTheAboutPanelThenThePicturePanelAgain) {
       << about().linkMail->text().toStdString();
 
   pressF1();
-  EXPECT_TRUE(form->AproposFrame1->isHidden());
+  EXPECT_TRUE(controls::AproposFrame1(*form)->isHidden());
   EXPECT_FALSE(form->AproposActionChecked());
   EXPECT_TRUE(form->ImagePanelActionChecked());
-  EXPECT_TRUE(form->ImagetteBtn->isChecked());
+  EXPECT_TRUE(controls::ImagetteBtn(*form)->isChecked());
 }
 
 TEST_F(AboutTest, AboutReplacesTheSettingsAndItsCloseLabelBringsThePictureBack) {
@@ -62,11 +63,11 @@ TEST_F(AboutTest, AboutReplacesTheSettingsAndItsCloseLabelBringsThePictureBack) 
   EXPECT_TRUE(form->optionsActionChecked());
   pressF1();
   EXPECT_FALSE(form->optionsActionChecked());
-  EXPECT_TRUE(form->OptionsFrame1->isHidden());
-  EXPECT_FALSE(form->AproposFrame1->isHidden());
+  EXPECT_TRUE(controls::OptionsFrame1(*form)->isHidden());
+  EXPECT_FALSE(controls::AproposFrame1(*form)->isHidden());
 
   QTest::mouseClick(about().labFermerF6, Qt::LeftButton);
-  EXPECT_TRUE(form->AproposFrame1->isHidden());
+  EXPECT_TRUE(controls::AproposFrame1(*form)->isHidden());
   EXPECT_TRUE(form->ImagePanelActionChecked());
   EXPECT_FALSE(form->AproposActionChecked());
 }
@@ -74,13 +75,13 @@ TEST_F(AboutTest, AboutReplacesTheSettingsAndItsCloseLabelBringsThePictureBack) 
 TEST_F(AboutTest, PanelCoversThePicturePanelOnEitherSide) {
   makeForm();
   pressF1();
-  EXPECT_EQ(form->AproposFrame1->x(), 0);
+  EXPECT_EQ(controls::AproposFrame1(*form)->x(), 0);
   pressF1();
   form->ImagetteGaucheAction->Execute();  // picture panel to the right
   ASSERT_FALSE(form->ImagetteGaucheActionChecked());
   pressF1();
-  EXPECT_EQ(form->AproposFrame1->x(), form->Panel4->x());
-  EXPECT_EQ(form->AproposFrame1->x(), 438);
+  EXPECT_EQ(controls::AproposFrame1(*form)->x(), controls::Panel4(*form)->x());
+  EXPECT_EQ(controls::AproposFrame1(*form)->x(), 438);
 }
 
 TEST_F(AboutTest, F1HidesTheErrorPanelWithoutEndingItsWait) {
@@ -88,7 +89,7 @@ TEST_F(AboutTest, F1HidesTheErrorPanelWithoutEndingItsWait) {
   form->ShowError("something failed", false);
   ErrorPanelClosed = false;
   pressF1();
-  EXPECT_TRUE(form->Erreur_Frame1->isHidden());
+  EXPECT_TRUE(controls::Erreur_Frame1(*form)->isHidden());
   EXPECT_FALSE(ErrorPanelClosed);
 }
 

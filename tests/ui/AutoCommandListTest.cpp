@@ -1,6 +1,7 @@
 // Command lists run by the window: loops over the files of a pattern, the picture settings, the
 // switch commands, stopping with Esc, and lists opened from a file.
 #include "tests/ui/AutoFixture.h"
+#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -100,7 +101,7 @@ TEST_F(AutoTest, CommandLineRunReportsFailedFilesWithoutWaitingAndGoesOn) {
   EXPECT_FALSE(waited);
   EXPECT_EQ(savedIndexes(), QList<int>({5, 5})) << "the good files before and after the bad one";
   EXPECT_EQ(form->UnattendedFailures(), 2) << "the bad file's load and its grab";
-  EXPECT_TRUE(form->Erreur_Frame1->isVisible()) << "the failure is shown all the same";
+  EXPECT_TRUE(controls::Erreur_Frame1(*form)->isVisible()) << "the failure is shown all the same";
 
   // A list a person opened from the window keeps the panel's wait.
   form->CloseError();
@@ -123,7 +124,7 @@ TEST_F(AutoTest, FolderThatCannotBeCreatedIsReportedAtTheFolderCommand) {
   form->ParseCommandLine({"/S=" + path("plain") + "/pictures"});
   form->FormActivate();
   EXPECT_EQ(form->UnattendedFailures(), 1);
-  EXPECT_TRUE(form->Erreur_Frame1->isVisible());
+  EXPECT_TRUE(controls::Erreur_Frame1(*form)->isVisible());
 }
 
 TEST_F(AutoTest, SwitchCommandsCompareWithTheSettingFirst) {

@@ -1,6 +1,7 @@
 // The intervalometer in the window: runs over a file, their stop with Esc, the panel and its
 // commands, and a live run (a source the window treats as a capture device).
 #include "tests/ui/AutoFixture.h"
+#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -37,10 +38,10 @@ TEST_F(IntervalloTest, MinuteAtTenSecondsTakesSevenPicturesThenGoesBackToTheStar
   load("minute10.avi");  // 10 frames per second: frame N at N/10 s
   setInterval(10, UnitSeconds);
   form->IntervalloShowAction->Execute();
-  EXPECT_FALSE(form->intervalloframe1->isHidden());
+  EXPECT_FALSE(controls::intervalloframe1(*form)->isHidden());
   EXPECT_EQ(panel().chronolab->text(), "7");
   EXPECT_TRUE(panel().cbBeep->isHidden());  // no beeps for a file
-  EXPECT_EQ(form->intervallolab->text(), "1 image every 10 seconds");
+  EXPECT_EQ(controls::intervallolab(*form)->text(), "1 image every 10 seconds");
 
   clickSwitch();
   const QList<int> indexes = savedIndexes();
@@ -125,7 +126,7 @@ TEST_F(IntervalloTest, ControlIWithTheSwitchOffStartsNothing) {
 TEST_F(IntervalloTest, PanelNeedsASourceAndBeepKeyNeedsThePanel) {
   makeForm();
   press(form.get(), Qt::Key_I, Qt::AltModifier);
-  EXPECT_TRUE(form->intervalloframe1->isHidden());  // nothing loaded yet
+  EXPECT_TRUE(controls::intervalloframe1(*form)->isHidden());  // nothing loaded yet
 
   load("frames25.avi");
   Prefs.BeepOn = false;
@@ -133,14 +134,14 @@ TEST_F(IntervalloTest, PanelNeedsASourceAndBeepKeyNeedsThePanel) {
   EXPECT_FALSE(Prefs.BeepOn);  // panel hidden: nothing
 
   press(form.get(), Qt::Key_I, Qt::AltModifier);
-  EXPECT_FALSE(form->intervalloframe1->isHidden());
+  EXPECT_FALSE(controls::intervalloframe1(*form)->isHidden());
   press(form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(Prefs.BeepOn);
   EXPECT_TRUE(panel().cbBeep->isChecked());
 
   press(form.get(), Qt::Key_I, Qt::AltModifier);
-  EXPECT_TRUE(form->intervalloframe1->isHidden());
-  EXPECT_TRUE(form->intervallolab->isHidden());
+  EXPECT_TRUE(controls::intervalloframe1(*form)->isHidden());
+  EXPECT_TRUE(controls::intervallolab(*form)->isHidden());
 }
 
 TEST_F(IntervalloTest, ValueFieldRefusesZero) {

@@ -2,6 +2,7 @@
 // submenu routing the camera's inputs, a control, a format and their effect on the pictures the
 // camera sends; the camcorder and an empty window offering nothing; and the dialogs themselves.
 #include <QAction>
+#include "tests/ui/WindowControls.h"
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,7 @@ class CaptureSettingsTest : public CaptureTest {
     for (QAction* item : menu->actions()) texts << (item->isSeparator() ? "-" : item->text());
     return texts;
   }
-  QMenu* inputMenu() const { return form->SettingsMenu->findChild<QMenu*>("VideoInputMenu"); }
+  QMenu* inputMenu() const { return controls::SettingsMenu(*form)->findChild<QMenu*>("VideoInputMenu"); }
   QAction* inputItem(int index) const { return inputMenu()->actions().value(index); }
 
   // The frame the camera sends next.
@@ -87,26 +88,26 @@ class CaptureSettingsTest : public CaptureTest {
 TEST_F(CaptureSettingsTest, MenuOffersWhatTheDeviceHas) {
   // Nothing loaded, then a file: nothing to set.
   form->SettingsMenuPopup();
-  EXPECT_EQ(entries(form->SettingsMenu), QStringList({"[No settings available]"}));
+  EXPECT_EQ(entries(controls::SettingsMenu(*form)), QStringList({"[No settings available]"}));
   load("frames25.avi");
   form->SettingsMenuPopup();
-  EXPECT_EQ(entries(form->SettingsMenu), QStringList({"[No settings available]"}));
+  EXPECT_EQ(entries(controls::SettingsMenu(*form)), QStringList({"[No settings available]"}));
 
   // The camcorder's DV stream has nothing to set either, and it keeps running.
   loadDevice(SimulatedDeviceSet::CamcorderName);
   form->SettingsMenuPopup();
-  EXPECT_EQ(entries(form->SettingsMenu), QStringList({"[No settings available]"}));
+  EXPECT_EQ(entries(controls::SettingsMenu(*form)), QStringList({"[No settings available]"}));
   EXPECT_GT(nextFrame().Width(), 0);
 
   loadDevice(SimulatedDeviceSet::CameraName);
   for (int popup = 0; popup < 2; ++popup) {  // rebuilt, not added to
     form->SettingsMenuPopup();
-    EXPECT_EQ(entries(form->SettingsMenu),
+    EXPECT_EQ(entries(controls::SettingsMenu(*form)),
               QStringList({"Video Capture Filter...", "Video Capture Pin...", "Video Crossbar...",
                            "TV Tuner...", "-", "Video Input"}));
   }
   QList<int> tags;
-  for (QAction* item : form->SettingsMenu->actions()) tags << item->data().toInt();
+  for (QAction* item : controls::SettingsMenu(*form)->actions()) tags << item->data().toInt();
   EXPECT_EQ(tags, QList<int>({0, 1, 2, 3, 4, 5}));
   const auto& ids = form->SettingsIds;
   EXPECT_EQ(

@@ -1,6 +1,7 @@
 // The capture menu and the capture loader with the simulated devices: the live camera, the
 // camcorder and its tape commands, a device pulled out, and the intervalometer's live run.
 #include <QAction>
+#include "tests/ui/WindowControls.h"
 #include <QComboBox>
 #include <QMenu>
 #include <QRegularExpression>
@@ -27,13 +28,13 @@ class CaptureWindowTest : public CaptureTest {
 
   QStringList menuTexts() const {
     QStringList texts;
-    for (QAction* item : form->CaptureMenu->actions()) texts << item->text();
+    for (QAction* item : controls::CaptureMenu(*form)->actions()) texts << item->text();
     return texts;
   }
 
   SimulatedTape& tape() { return catalog->Simulated()->Tape(); }
 
-  int shownIndex() const { return ReadFrameIndex(form->VideoWindow1->CurrentFrame()); }
+  int shownIndex() const { return ReadFrameIndex(controls::VideoWindow1(*form)->CurrentFrame()); }
 };
 
 TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
@@ -48,7 +49,7 @@ TEST_F(CaptureWindowTest, MenuEmptiesTheWindowAndListsTheDevices) {
   form->SetCaptureDevices(none.get());
   form->CaptureMenuPopup();
   EXPECT_EQ(menuTexts(), QStringList({"[No video source available]"}));
-  EXPECT_FALSE(form->CaptureMenu->actions().first()->isEnabled());
+  EXPECT_FALSE(controls::CaptureMenu(*form)->actions().first()->isEnabled());
 
   // One device: loaded at once, the menu left empty.
   form->SetCaptureDevices(catalog.get());
@@ -63,18 +64,18 @@ TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
   makeCaptureForm();
   loadDevice(SimulatedDeviceSet::CameraName);
   EXPECT_TRUE(SourceReady);
-  EXPECT_EQ(form->EnCoursLab->text(), "Simulated camera");
-  EXPECT_EQ(form->DureeLab->text(), "Live video stream");
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_TRUE(form->tb->isHidden());
-  EXPECT_FALSE(form->nav_videframe1->isHidden());
-  EXPECT_TRUE(form->nav_captureframe1->isHidden());
-  EXPECT_TRUE(form->SettingsBtn->isEnabled());
+  EXPECT_EQ(controls::EnCoursLab(*form)->text(), "Simulated camera");
+  EXPECT_EQ(controls::DureeLab(*form)->text(), "Live video stream");
+  EXPECT_TRUE(controls::Timer1(*form)->isActive());
+  EXPECT_TRUE(controls::tb(*form)->isHidden());
+  EXPECT_FALSE(controls::nav_videframe1(*form)->isHidden());
+  EXPECT_TRUE(controls::nav_captureframe1(*form)->isHidden());
+  EXPECT_TRUE(controls::SettingsBtn(*form)->isEnabled());
   EXPECT_EQ(form->session().CurrentSource()->GetState(), 0);
   EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d{4} - \d\d:\d\d:\d\d$)")
-                  .match(form->CurrentEdit->text())
+                  .match(controls::CurrentEdit(*form)->text())
                   .hasMatch())
-      << form->CurrentEdit->text().toStdString();
+      << controls::CurrentEdit(*form)->text().toStdString();
 
   // Steps and tape commands find no tape: the stream goes on.
   for (TAction* command : {form->AvanceLowAction, form->AvancehighAction, form->ReculeLowAction,
@@ -93,9 +94,9 @@ TEST_F(CaptureWindowTest, CameraIsALiveStreamWithTheDateAndNothingToStep) {
 TEST_F(CaptureWindowTest, CamcorderShowsItsTapeAndItsBarDrivesIt) {
   makeCaptureForm();
   loadDevice(SimulatedDeviceSet::CamcorderName);
-  EXPECT_EQ(form->DureeLab->text(), "DV tape");
-  EXPECT_FALSE(form->nav_captureframe1->isHidden());
-  EXPECT_EQ(form->CurrentEdit->text(), "0:00:00:00");
+  EXPECT_EQ(controls::DureeLab(*form)->text(), "DV tape");
+  EXPECT_FALSE(controls::nav_captureframe1(*form)->isHidden());
+  EXPECT_EQ(controls::CurrentEdit(*form)->text(), "0:00:00:00");
   // Mid-tape, so that no reverse mode meets the start of the tape (where a deck stops itself)
   // however slowly a loaded machine runs the steps below.
   tape().Place(25 * 600);
@@ -144,15 +145,15 @@ TEST_F(CaptureWindowTest, TypedTimecodeShuttlesTheTapeThere) {
   loadDevice(SimulatedDeviceSet::CamcorderName);
   tape().Place(25 * 60 - 5);  // 0:00:59:20, a second of creeping from the target
   form->CurrentEditEnter();
-  EXPECT_FALSE(form->Timer1->isActive());
-  form->CurrentEdit->setText("0:01:00:00");
+  EXPECT_FALSE(controls::Timer1(*form)->isActive());
+  controls::CurrentEdit(*form)->setText("0:01:00:00");
   form->CurrentEditKeyPress(Qt::Key_Return);
   EXPECT_TRUE(capture()->TapeSeekPending);
-  EXPECT_TRUE(form->Timer1->isActive());  // the refresh drives the shuttle
+  EXPECT_TRUE(controls::Timer1(*form)->isActive());  // the refresh drives the shuttle
   form->CurrentEditExit();  // leaving the edit does not send the tape to the reading shown
   EXPECT_EQ(capture()->TapeTarget, (TTimecode{0, 1, 0, 0}));
   ASSERT_TRUE(WaitUntil([&] { return !capture()->TapeSeekPending; }, 60000));
-  EXPECT_EQ(form->CurrentEdit->text(), "0:01:00:00");
+  EXPECT_EQ(controls::CurrentEdit(*form)->text(), "0:01:00:00");
   EXPECT_EQ(tape().Mode(), TapeMode::Freeze);
 }
 
@@ -161,9 +162,9 @@ TEST_F(CaptureWindowTest, LostDeviceEmptiesTheWindow) {
   loadDevice(SimulatedDeviceSet::CameraName);
   catalog->Simulated()->Unplug(SimulatedDeviceSet::CameraName);
   ASSERT_TRUE(WaitUntil([&] { return form->session().CurrentSource()->Kind() == SourceKind::Empty; }, 10000));
-  EXPECT_FALSE(form->Timer1->isActive());
-  EXPECT_NE(form->EnCoursLab->text(), "Simulated camera");
-  EXPECT_NE(form->DureeLab->text(), "Live video stream");
+  EXPECT_FALSE(controls::Timer1(*form)->isActive());
+  EXPECT_NE(controls::EnCoursLab(*form)->text(), "Simulated camera");
+  EXPECT_NE(controls::DureeLab(*form)->text(), "Live video stream");
 }
 
 TEST_F(CaptureWindowTest, IntervalometerSavesLivePicturesAtItsIntervalWithItsBeep) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ class CommandWindowTest : public ::testing::Test {
     elapsed->start();
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, form.get(), [this, poll, elapsed, action, timeoutMs] {
-      const bool shown = form->Erreur_Frame1->isVisible();
+      const bool shown = controls::Erreur_Frame1(*form)->isVisible();
       if (!shown && elapsed->elapsed() < timeoutMs) return;
       poll->stop();
       poll->deleteLater();

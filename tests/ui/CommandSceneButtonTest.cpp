@@ -1,6 +1,7 @@
 // The scene button: a detection on the loaded DV file, with the video following it, and a second
 // press that stops it.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include "media/scenes.h"
 #include "tests/ui/CommandFixture.h"
@@ -18,7 +19,7 @@ class SceneButtonTest : public CommandWindowTest {
     sm = std::make_unique<Tsm>(dialogs);
     form->SetSceneModule(sm.get());
     form->LoadVideoFile(clip);
-    ASSERT_TRUE(form->ScnBtn->isEnabled());
+    ASSERT_TRUE(controls::ScnBtn(*form)->isEnabled());
   }
   void TearDown() override {
     form.reset();
@@ -32,15 +33,15 @@ class SceneButtonTest : public CommandWindowTest {
 
 TEST_F(SceneButtonTest, DetectionWritesTheSceneFileAndLeavesTheVideoAtItsEnd) {
   TGrabForm& w = *form;
-  const QIcon idle = w.ScnBtn->icon();
-  w.ScnBtn->click();
+  const QIcon idle = controls::ScnBtn(w)->icon();
+  controls::ScnBtn(w)->click();
   EXPECT_FALSE(w.SceneDetectionRunning());
   EXPECT_TRUE(QFileInfo(path("videos/takes.scn")).size() > 0);
   // At the last frame: the slider at its end but for that frame.
-  w.Timer1->stop();
+  controls::Timer1(w)->stop();
   w.Timer1Timer();
-  EXPECT_GT(w.tb->value(), 950'000) << w.CurrentEdit->text().toStdString();
-  EXPECT_TRUE(w.ScnBtn->icon().pixmap(22).toImage() == idle.pixmap(22).toImage());
+  EXPECT_GT(controls::tb(w)->value(), 950'000) << controls::CurrentEdit(w)->text().toStdString();
+  EXPECT_TRUE(controls::ScnBtn(w)->icon().pixmap(22).toImage() == idle.pixmap(22).toImage());
   EXPECT_EQ(sm->SceneProgress, nullptr);  // the module no longer calls into the window
 }
 
@@ -49,9 +50,9 @@ TEST_F(SceneButtonTest, SecondPressDuringTheDetectionStopsIt) {
   bool runningSeen = false;
   QTimer::singleShot(0, &w, [&] {
     runningSeen = w.SceneDetectionRunning();
-    w.ScnBtn->click();
+    controls::ScnBtn(w)->click();
   });
-  w.ScnBtn->click();
+  controls::ScnBtn(w)->click();
   EXPECT_TRUE(runningSeen);
   EXPECT_TRUE(StopRequested);
   EXPECT_FALSE(w.SceneDetectionRunning());

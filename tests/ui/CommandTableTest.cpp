@@ -1,6 +1,7 @@
 // The command table: its order and keys, the key rule, the toolbar and menus, the panel commands,
 // the shortcut list.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -123,17 +124,17 @@ TEST_F(CommandWindowTest, SpaceReachesPlayPauseAndNeverTheTapeCommands) {
   w.VCRPauseAction->OnExecute = [&] { ++tapeCommands; };
   w.VCRPlayAction->OnExecute = [&] { ++tapeCommands; };
 
-  w.CurrentEdit->setFocus();
-  press(w.CurrentEdit, Qt::Key_Space);
+  controls::CurrentEdit(w)->setFocus();
+  press(controls::CurrentEdit(w), Qt::Key_Space);
   EXPECT_EQ(w.session().CurrentSource()->GetState(), 3);
   EXPECT_EQ(w.TogglePlayAction->text(), "Pause");
-  EXPECT_TRUE(w.Timer1->isActive());
-  press(w.CurrentEdit, Qt::Key_Space);
+  EXPECT_TRUE(controls::Timer1(w)->isActive());
+  press(controls::CurrentEdit(w), Qt::Key_Space);
   EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
   EXPECT_EQ(w.TogglePlayAction->text(), "Play");
   EXPECT_EQ(w.TogglePlayAction->Hint(), "Play");
   EXPECT_EQ(tapeCommands, 0);
-  EXPECT_FALSE(w.CurrentEdit->text().contains(' '));
+  EXPECT_FALSE(controls::CurrentEdit(w)->text().contains(' '));
 }
 
 struct DisabledKeyCase {
@@ -162,17 +163,17 @@ TEST_P(DisabledCommandKeyTest, KeyOfADisabledCommandReachesTheFocusedEdit) {
     if (each->CarriesKey(NormalisedKey(c.key, c.modifiers))) each->OnExecute = [&] { ++runs; };
   first->setEnabled(false);
 
-  w.CurrentEdit->setText(c.editBefore);
-  w.CurrentEdit->setCursorPosition(c.cursorAt);
-  press(w.CurrentEdit, c.key, c.modifiers);
-  EXPECT_EQ(w.CurrentEdit->text(), c.editAfter);
+  controls::CurrentEdit(w)->setText(c.editBefore);
+  controls::CurrentEdit(w)->setCursorPosition(c.cursorAt);
+  press(controls::CurrentEdit(w), c.key, c.modifiers);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), c.editAfter);
   EXPECT_EQ(runs, 0);
 
   first->setEnabled(true);
-  w.CurrentEdit->setText(c.editBefore);
-  w.CurrentEdit->setCursorPosition(c.cursorAt);
-  press(w.CurrentEdit, c.key, c.modifiers);
-  EXPECT_EQ(w.CurrentEdit->text(), c.editBefore);
+  controls::CurrentEdit(w)->setText(c.editBefore);
+  controls::CurrentEdit(w)->setCursorPosition(c.cursorAt);
+  press(controls::CurrentEdit(w), c.key, c.modifiers);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), c.editBefore);
   EXPECT_EQ(runs, 1);
 }
 
@@ -204,7 +205,7 @@ TEST_F(CommandWindowTest, KeypadPlusAndMinusChangeTheVolumeButNotTheMainKeyboard
   EXPECT_EQ(Prefs.SoundVolume, 40);
   press(&w, Qt::Key_P, Qt::AltModifier);
   EXPECT_EQ(Prefs.SoundVolume, 50);
-  EXPECT_EQ(w.GaugeVolume->Progress(), 50);
+  EXPECT_EQ(controls::GaugeVolume(w)->Progress(), 50);
 }
 
 // --- Panels and their toolbar buttons ------------------------------------------------------------
@@ -214,7 +215,7 @@ struct PanelButtons {
 };
 
 PanelButtons panelButtons(const TGrabForm& w) {
-  return {w.ImagetteBtn->isChecked(), w.OptionsBtn->isChecked(), w.AProposBtn->isChecked()};
+  return {controls::ImagetteBtn(w)->isChecked(), controls::OptionsBtn(w)->isChecked(), controls::AProposBtn(w)->isChecked()};
 }
 
 TEST_F(CommandWindowTest, F10TwiceOpensTheSettingsThenBringsThePicturePanelBack) {
@@ -227,10 +228,10 @@ TEST_F(CommandWindowTest, F10TwiceOpensTheSettingsThenBringsThePicturePanelBack)
   };
   expectButtons({true, false, false});
   press(&w, Qt::Key_F10);
-  EXPECT_TRUE(w.OptionsFrame1->isVisible());
+  EXPECT_TRUE(controls::OptionsFrame1(w)->isVisible());
   expectButtons({false, true, false});
   press(&w, Qt::Key_F10);
-  EXPECT_FALSE(w.OptionsFrame1->isVisible());
+  EXPECT_FALSE(controls::OptionsFrame1(w)->isVisible());
   expectButtons({true, false, false});
 }
 
@@ -238,10 +239,10 @@ TEST_F(CommandWindowTest, F1TwiceTurnsTheAboutCommandOnThenOff) {
   TGrabForm& w = makeForm();
   press(&w, Qt::Key_F1);
   EXPECT_TRUE(w.AproposAction->isChecked());
-  EXPECT_TRUE(w.AProposBtn->isChecked());
+  EXPECT_TRUE(controls::AProposBtn(w)->isChecked());
   press(&w, Qt::Key_F1);
   EXPECT_FALSE(w.AproposAction->isChecked());
-  EXPECT_FALSE(w.AProposBtn->isChecked());
+  EXPECT_FALSE(controls::AProposBtn(w)->isChecked());
 }
 
 TEST_F(CommandWindowTest, EscapeLeavesFullScreenAndClosesTheErrorPanelInOnePress) {
@@ -249,17 +250,17 @@ TEST_F(CommandWindowTest, EscapeLeavesFullScreenAndClosesTheErrorPanelInOnePress
   w.ShowError("Something went wrong", false);
   press(&w, Qt::Key_Return, Qt::AltModifier);
   ASSERT_TRUE(w.IsFullscreen());
-  EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+  EXPECT_TRUE(controls::VideoWindow1(w)->isFullScreen());
   EXPECT_EQ(w.FullscreenAction->text(), "Quit fullscreen");
   StopRequested = false;
   ErrorPanelClosed = false;
 
   // In full screen the keys go to the video's own window.
-  press(w.VideoWindow1, Qt::Key_Escape);
+  press(controls::VideoWindow1(w), Qt::Key_Escape);
   EXPECT_FALSE(w.IsFullscreen());
-  EXPECT_EQ(w.VideoWindow1->parentWidget(), w.Panel3);
+  EXPECT_EQ(controls::VideoWindow1(w)->parentWidget(), controls::Panel3(w));
   EXPECT_EQ(w.FullscreenAction->text(), "Fullscreen");
-  EXPECT_FALSE(w.Erreur_Frame1->isVisible());
+  EXPECT_FALSE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_TRUE(StopRequested);
   EXPECT_TRUE(ErrorPanelClosed);
 }
@@ -274,50 +275,50 @@ TEST_F(CommandWindowTest, ToolbarButtonsStandInOrderWithTheirHints) {
     QString hint;
   };
   const Place places[] = {
-      {w.OpenBtn, 0, "Open a video file"},
-      {w.PasteBtn, 29, "Paste a video file from the clipboard"},
-      {w.OuvrirCDBtn, 58, "Open a SVCD or VCD file"},
-      {w.ListeBtn, 87, "Open a command file (text file with command-line style text)"},
-      {w.ViderBtn, 116, "Empty Pictorel"},
-      {w.CaptureBtn, 145, "Open a video stream"},
-      {w.SettingsBtn, 174, "Settings of the video stream"},
-      {w.GrabBtn, 235, "Grab the current video frame to the picture and save it on your system"},
-      {w.SnapBtn, 264,
+      {controls::OpenBtn(w), 0, "Open a video file"},
+      {controls::PasteBtn(w), 29, "Paste a video file from the clipboard"},
+      {controls::OuvrirCDBtn(w), 58, "Open a SVCD or VCD file"},
+      {controls::ListeBtn(w), 87, "Open a command file (text file with command-line style text)"},
+      {controls::ViderBtn(w), 116, "Empty Pictorel"},
+      {controls::CaptureBtn(w), 145, "Open a video stream"},
+      {controls::SettingsBtn(w), 174, "Settings of the video stream"},
+      {controls::GrabBtn(w), 235, "Grab the current video frame to the picture and save it on your system"},
+      {controls::SnapBtn(w), 264,
        "Snap the current video frame to the picture, without saving it yet on the system."},
-      {w.SaveBtn, 293, "Save the picture to the system"},
-      {w.CopierBtn, 322, "Copy the picture to the clipboard"},
-      {w.FullscreenBtn, 383, "Fullscreen"},
-      {w.ToolButton1, 412, "Flip the video top <=> down"},
-      {w.ScnBtn, 441, "Create a scn file"},
-      {w.chronoBtn, 470, "Display the intervalometer"},
-      {w.ChangerSaveBtn, 499, "Set the folder where the pictures will be saved"},
-      {w.ImagetteBtn, 560, "Display the picture panel (and close the Settings and About panels)"},
-      {w.OptionsBtn, 589, "Display the Settings"},
-      {w.AProposBtn, 618, "Display the About panel"},
-      {w.QuitterBtn, 647, "Quit Pictorel"},
+      {controls::SaveBtn(w), 293, "Save the picture to the system"},
+      {controls::CopierBtn(w), 322, "Copy the picture to the clipboard"},
+      {controls::FullscreenBtn(w), 383, "Fullscreen"},
+      {controls::ToolButton1(w), 412, "Flip the video top <=> down"},
+      {controls::ScnBtn(w), 441, "Create a scn file"},
+      {controls::chronoBtn(w), 470, "Display the intervalometer"},
+      {controls::ChangerSaveBtn(w), 499, "Set the folder where the pictures will be saved"},
+      {controls::ImagetteBtn(w), 560, "Display the picture panel (and close the Settings and About panels)"},
+      {controls::OptionsBtn(w), 589, "Display the Settings"},
+      {controls::AProposBtn(w), 618, "Display the About panel"},
+      {controls::QuitterBtn(w), 647, "Quit Pictorel"},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.button->objectName().toStdString());
     EXPECT_EQ(p.button->geometry(), QRect(p.x, 2, 29, 28));
     EXPECT_EQ(p.button->toolTip(), p.hint);
   }
-  EXPECT_FALSE(w.SettingsBtn->isEnabled());
-  EXPECT_FALSE(w.ScnBtn->isEnabled());
-  EXPECT_EQ(w.pmEcran->actions(), QList<QAction*>{w.FullscreenAction});
-  EXPECT_EQ(w.pmImagette->actions(), (QList<QAction*>{w.CopierAction, w.SauverImageAction}));
+  EXPECT_FALSE(controls::SettingsBtn(w)->isEnabled());
+  EXPECT_FALSE(controls::ScnBtn(w)->isEnabled());
+  EXPECT_EQ(controls::pmEcran(w)->actions(), QList<QAction*>{w.FullscreenAction});
+  EXPECT_EQ(controls::pmImagette(w)->actions(), (QList<QAction*>{w.CopierAction, w.SauverImageAction}));
 }
 
 TEST_F(CommandWindowTest, ToolbarButtonRunsItsCommandAndShowsItsState) {
   TGrabForm& w = makeForm();
-  w.OptionsBtn->click();
+  controls::OptionsBtn(w)->click();
   EXPECT_TRUE(w.optionsAction->isChecked());
-  EXPECT_TRUE(w.OptionsFrame1->isVisible());
-  w.ImagetteBtn->click();
-  EXPECT_FALSE(w.OptionsBtn->isChecked());
-  EXPECT_TRUE(w.ImagetteBtn->isChecked());
+  EXPECT_TRUE(controls::OptionsFrame1(w)->isVisible());
+  controls::ImagetteBtn(w)->click();
+  EXPECT_FALSE(controls::OptionsBtn(w)->isChecked());
+  EXPECT_TRUE(controls::ImagetteBtn(w)->isChecked());
   // A disabled command leaves its button disabled and does nothing when clicked.
   w.ViderAction->setEnabled(false);
-  EXPECT_FALSE(w.ViderBtn->isEnabled());
+  EXPECT_FALSE(controls::ViderBtn(w)->isEnabled());
 }
 
 // --- Shortcut list -------------------------------------------------------------------------------

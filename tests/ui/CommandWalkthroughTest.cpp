@@ -3,6 +3,7 @@
 // the empty window, of the window with the clip, of the video in full screen, of the options
 // panel and of the error panel there (scripts/doc-screenshots).
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,29 +36,29 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   // Ctrl+F: the open dialog, answered with the clip.
   dialogs.paths = {TestMedia("frames25.avi")};
   press(&w, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_EQ(w.EnCoursLab->text(), TestMedia("frames25.avi"));
+  ASSERT_EQ(controls::EnCoursLab(w)->text(), TestMedia("frames25.avi"));
   ASSERT_TRUE(waitForHeldFrame(0));
 
   // Ctrl+Right: one frame on, the timecode follows.
   press(&w, Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:01");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:01");
   EXPECT_TRUE(waitForHeldFrame(1));
 
   // Space plays, Space pauses.
   press(&w, Qt::Key_Space);
   EXPECT_EQ(w.session().CurrentSource()->GetState(), 3);
-  ASSERT_TRUE(WaitUntil([&] { return w.CurrentEdit->text() >= "0:00:00:20"; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return controls::CurrentEdit(w)->text() >= "0:00:00:20"; }, 5000));
   press(&w, Qt::Key_Space);
   EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
-  w.Timer1->stop();
+  controls::Timer1(w)->stop();
   w.Timer1Timer();
 
   // F12: the picture is saved under the name the bottom bar showed.
-  const QString announced = w.DestLab->text();
+  const QString announced = controls::DestLab(w)->text();
   ASSERT_FALSE(QFileInfo::exists(announced));
   press(&w, Qt::Key_F12);
   EXPECT_TRUE(QFileInfo(announced).isFile()) << announced.toStdString();
-  EXPECT_NE(w.DestLab->text(), announced);
+  EXPECT_NE(controls::DestLab(w)->text(), announced);
   screenshot(w, "window-loaded.png");
 
   // Alt+Enter: the video over the whole screen, at the 16:9 aspect between black bars; a grab
@@ -65,11 +66,11 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   press(&w, Qt::Key_F4);
   press(&w, Qt::Key_Return, Qt::AltModifier);
   ASSERT_TRUE(w.IsFullscreen());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.VideoWindow1));
-  press(w.VideoWindow1, Qt::Key_F12);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(controls::VideoWindow1(w)));
+  press(controls::VideoWindow1(w), Qt::Key_F12);
   EXPECT_TRUE(w.IsFullscreen());
-  screenshot(*w.VideoWindow1, "window-fullscreen.png");
-  press(w.VideoWindow1, Qt::Key_Escape);
+  screenshot(*controls::VideoWindow1(w), "window-fullscreen.png");
+  press(controls::VideoWindow1(w), Qt::Key_Escape);
   EXPECT_FALSE(w.IsFullscreen());
   press(&w, Qt::Key_F2);
 

@@ -2,6 +2,7 @@
 // disc loader's window, typed timecodes that change track, the track buttons and a disc run of
 // the intervalometer.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -32,17 +33,17 @@ class DiscMenuTest : public CommandWindowTest {
   }
   QStringList captions() const {
     QStringList texts;
-    for (QAction* item : form->CDMenu->actions()) texts << item->text();
+    for (QAction* item : controls::CDMenu(*form)->actions()) texts << item->text();
     return texts;
   }
   // Clicks the menu item whose caption starts with `drive` and waits for the disc.
   void clickDisc(const QString& drive) {
-    for (QAction* item : form->CDMenu->actions())
+    for (QAction* item : controls::CDMenu(*form)->actions())
       if (item->text().startsWith(drive)) item->trigger();
     ASSERT_EQ(form->session().CurrentSource()->Kind(), SourceKind::Disc);
   }
   void typeTimecode(const QString& text) {
-    form->CurrentEdit->setText(text);
+    controls::CurrentEdit(*form)->setText(text);
     form->CurrentEditKeyPress(Qt::Key_Return);
   }
   bool waitForDiscFrame(int index) { return waitForHeldFrame(index, 10000); }
@@ -156,18 +157,18 @@ TEST_F(DiscMenuTest, NoDiscSaysSoAndOneDiscLoadsAtOnce) {
   TGrabForm& w = makeDiscForm({discs("empty")});
   w.CDMenuPopup();
   EXPECT_EQ(captions(), QStringList{"[No SVCD nor VCD available]"});
-  w.CDMenu->actions().first()->trigger();  // an item without action
+  controls::CDMenu(w)->actions().first()->trigger();  // an item without action
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 
   drives = std::make_unique<CdioDrives>(QStringList{discs("svcd")}, false);
   w.SetDiscDrives(drives.get());
   // Dropped down from the toolbar, as the user does: the menu, empty, closes again (left open,
   // it took the next keys).
-  QTimer::singleShot(0, &w, [&w] { w.OuvrirCDBtn->showMenu(); });
+  QTimer::singleShot(0, &w, [&w] { controls::OuvrirCDBtn(w)->showMenu(); });
   ASSERT_TRUE(WaitUntil([&] { return w.session().CurrentSource()->Kind() == SourceKind::Disc; }, 15000));
   EXPECT_TRUE(captions().isEmpty()) << "the one disc's item goes again";
-  EXPECT_TRUE(WaitUntil([&] { return !w.CDMenu->isVisible(); }, 5000));
-  EXPECT_EQ(w.EnCoursLab->text(), "SVCD " + discs("svcd/svcd.cue") + ": SVCDTEST - (1 track)");
+  EXPECT_TRUE(WaitUntil([&] { return !controls::CDMenu(w)->isVisible(); }, 5000));
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), "SVCD " + discs("svcd/svcd.cue") + ": SVCDTEST - (1 track)");
 }
 
 TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
@@ -176,31 +177,31 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   w.CDMenuPopup();
   clickDisc(discs("vcd"));
   EXPECT_TRUE(SourceReady);
-  EXPECT_EQ(w.EnCoursLab->text(), "(S)VCD " + discs("vcd/vcd.cue") + ": VCDTEST - (2 tracks)");
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), "(S)VCD " + discs("vcd/vcd.cue") + ": VCDTEST - (2 tracks)");
   // The duration's frames wait for the true end of program streams; its form is checked here.
-  EXPECT_TRUE(w.DureeLab->text().startsWith("0:00:0")) << w.DureeLab->text().toStdString();
-  EXPECT_TRUE(w.DureeLab->text().endsWith(" (Track 01)"));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
-  EXPECT_TRUE(w.nav_CDframe1->isVisible());
-  EXPECT_TRUE(w.tb->isVisible());
-  EXPECT_FALSE(w.Timer1->isActive());
-  EXPECT_EQ(w.Image->toolTip(), "Click to return the video file to this position");
+  EXPECT_TRUE(controls::DureeLab(w)->text().startsWith("0:00:0")) << controls::DureeLab(w)->text().toStdString();
+  EXPECT_TRUE(controls::DureeLab(w)->text().endsWith(" (Track 01)"));
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 01)");
+  EXPECT_TRUE(controls::nav_CDframe1(w)->isVisible());
+  EXPECT_TRUE(controls::tb(w)->isVisible());
+  EXPECT_FALSE(controls::Timer1(w)->isActive());
+  EXPECT_EQ(controls::Image(w)->toolTip(), "Click to return the video file to this position");
   EXPECT_EQ(w.session().CurrentRoot(), "holiday");
   EXPECT_TRUE(waitForDiscFrame(0));
 
   typeTimecode("0:00:02:13 (Track 02)");
   EXPECT_TRUE(waitForDiscFrame(63));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:02:13 (Track 02)");
-  EXPECT_TRUE(w.DureeLab->text().endsWith(" (Track 02)"));
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:02:13 (Track 02)");
+  EXPECT_TRUE(controls::DureeLab(w)->text().endsWith(" (Track 02)"));
 
   // The bar's outer buttons walk the tracks; the first restarts at the start.
   w.navCD()->ReculeTrackBtn->click();
   EXPECT_TRUE(waitForDiscFrame(0));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 01)");
   w.navCD()->ReculeTrackBtn->click();
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 01)");
   w.navCD()->AvanceTrackBtn->click();
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 02)");
 
   w.ViderActionExecute();
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
@@ -212,7 +213,7 @@ TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
   w.CDMenuPopup();
   clickDisc(discs("vcd3ntsc"));
   ASSERT_TRUE(waitForDiscFrame(0));
-  w.Timer1->start();
+  controls::Timer1(w)->start();
   const struct {
     const char* typed;
     int frame;
@@ -224,7 +225,7 @@ TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
     SCOPED_TRACE(move.typed);
     typeTimecode(move.typed);
     EXPECT_TRUE(waitForDiscFrame(move.frame)) << heldFrameIndex();
-    EXPECT_EQ(w.CurrentEdit->text(), move.typed);
+    EXPECT_EQ(controls::CurrentEdit(w)->text(), move.typed);
   }
   w.AvanceEndActionExecute();
   EXPECT_TRUE(waitForDiscFrame(71)) << "the last of track 2: " << heldFrameIndex();
@@ -233,7 +234,7 @@ TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
   w.AvanceTrackActionExecute();
   w.AvanceEndActionExecute();
   EXPECT_TRUE(waitForDiscFrame(119)) << heldFrameIndex();
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:03:29 (Track 03)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:03:29 (Track 03)");
 }
 
 TEST_F(DiscMenuTest, SheetsNamingTheirBinOtherwiseAreListedAndPlay) {
@@ -257,10 +258,10 @@ TEST_F(DiscMenuTest, TitleSetOfThreeTitlesIsOneTrackWithTheRefreshRunning) {
   w.CDMenuPopup();
   clickDisc(discs("dvdtitles"));
   ASSERT_TRUE(waitForDiscFrame(0));
-  EXPECT_EQ(w.DureeLab->text(), "0:00:07:10 (Track 01)") << "the three titles' sum";
-  w.Timer1->start();
+  EXPECT_EQ(controls::DureeLab(w)->text(), "0:00:07:10 (Track 01)") << "the three titles' sum";
+  controls::Timer1(w)->start();
   w.tbMouseDown();
-  w.tb->setValue(int(ProgressScale * 3 / 4));
+  controls::tb(w)->setValue(int(ProgressScale * 3 / 4));
   w.tbMouseUp();
   EXPECT_TRUE(WaitUntil([&] { return heldFrameIndex() >= 137 && heldFrameIndex() <= 139; }, 10000))
       << "three quarters in: the third title, " << heldFrameIndex();
@@ -281,7 +282,7 @@ TEST_F(DiscMenuTest, DvdImagesAreListedWhateverTheirFileSystem) {
                                      discs("dvdtitles/dvdtitles.iso") + "   DVDTITLES   DVD",
                                      discs("dvdsplit/dvdsplit.iso") + "   DVDSPLIT   DVD"}));
   clickDisc(discs("udfonly"));
-  EXPECT_EQ(w.EnCoursLab->text(), "DVD " + discs("udfonly/udfonly.iso") + ": UDFONLY - (1 track)");
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), "DVD " + discs("udfonly/udfonly.iso") + ": UDFONLY - (1 track)");
   typeTimecode("0:00:04:10");
   EXPECT_TRUE(waitForDiscFrame(110)) << heldFrameIndex();
 }
@@ -297,12 +298,12 @@ TEST_F(DiscMenuTest, LongImagePathIsShortenedInItsMiddleInTheSourceLabel) {
   w.CDMenuPopup();  // the one image loads at once
   ASSERT_TRUE(WaitUntil([&] { return w.session().CurrentSource()->Kind() == SourceKind::Disc; }, 15000));
   const QString whole = "(S)VCD " + folder + "/vcd.cue: VCDTEST - (2 tracks)";
-  EXPECT_EQ(w.EnCoursLab->text(), whole);
-  const QString shown = w.EnCoursLab->shownText();
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), whole);
+  const QString shown = controls::EnCoursLab(w)->shownText();
   EXPECT_TRUE(shown.startsWith("(S)VCD /")) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith("vcd.cue: VCDTEST - (2 tracks)")) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-  EXPECT_LE(w.EnCoursLab->fontMetrics().horizontalAdvance(shown), w.EnCoursLab->width());
+  EXPECT_LE(controls::EnCoursLab(w)->fontMetrics().horizontalAdvance(shown), controls::EnCoursLab(w)->width());
 }
 
 TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
@@ -312,15 +313,15 @@ TEST_F(DiscMenuTest, ClickOnThePictureReturnsToItsTrackAndFrame) {
   typeTimecode("0:00:00:20 (Track 03)");
   ASSERT_TRUE(waitForDiscFrame(20));
   w.SnapPicture();
-  EXPECT_EQ(w.SnapLab->text(), "0:00:00:20 (Track 03)");
+  EXPECT_EQ(controls::SnapLab(w)->text(), "0:00:00:20 (Track 03)");
   w.ReculeHomeActionExecute();
   w.ReculetrackActionExecute();
   w.ReculetrackActionExecute();
-  ASSERT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 01)");
+  ASSERT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 01)");
   w.ImageClick();
   EXPECT_EQ(heldFrameIndex(), 20);
   w.Timer1Timer();  // the click itself does not refresh the display
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:20 (Track 03)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:20 (Track 03)");
 }
 
 TEST_F(DiscMenuTest, MovesToAnotherTrackLandOnTheirFrameWithTheRefreshRunning) {
@@ -330,22 +331,22 @@ TEST_F(DiscMenuTest, MovesToAnotherTrackLandOnTheirFrameWithTheRefreshRunning) {
   w.CDMenuPopup();
   clickDisc(discs("vcd"));
   ASSERT_TRUE(waitForDiscFrame(0));
-  w.Timer1->start();
+  controls::Timer1(w)->start();
   typeTimecode("0:00:01:07 (Track 02)");
   EXPECT_TRUE(waitForDiscFrame(32));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:07 (Track 02)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:01:07 (Track 02)");
   typeTimecode("0:00:01:00 (Track 01)");
   EXPECT_TRUE(waitForDiscFrame(25));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:00 (Track 01)");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:01:00 (Track 01)");
 
   w.SnapPicture();
   w.AvanceTrackActionExecute();
   ASSERT_TRUE(waitForDiscFrame(0));
-  ASSERT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)");
+  ASSERT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 02)");
   w.ImageClick();
   EXPECT_EQ(heldFrameIndex(), 25);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:01:00 (Track 01)");
-  EXPECT_TRUE(w.Timer1->isActive());
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:01:00 (Track 01)");
+  EXPECT_TRUE(controls::Timer1(w)->isActive());
 }
 
 TEST_F(DiscMenuTest, UnreadableTrackIsReportedAsTheDiskAndEmptiesTheWindow) {
@@ -380,7 +381,7 @@ TEST_F(DiscMenuTest, IntervalometerRunStepsThroughTheCurrentTrack) {
   panel->RxSwitch1->setChecked(true);
   w.IntervalloGoActionExecute();
   EXPECT_EQ(QDir(path("Pictures")).entryList(QDir::Files).size(), 4u);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00 (Track 02)") << "back to the track's start";
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 02)") << "back to the track's start";
 }
 
 }  // namespace

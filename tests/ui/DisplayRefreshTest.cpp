@@ -2,6 +2,7 @@
 // alone, a click on the picture shows where the video went, and the end of a played file turns
 // the play command back to "Play".
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -34,36 +35,36 @@ TEST_P(TimecodeEditTest, RefreshLeavesTheFieldAloneUntilTheEditEnds) {
   const EditCase& c = GetParam();
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.CurrentEdit->setText("0:00:01:00");
+  controls::CurrentEdit(w)->setText("0:00:01:00");
   w.CurrentEditKeyPress(Qt::Key_Return);
   ASSERT_TRUE(waitForHeldFrame(25));
 
   if (c.typed) {
-    w.CurrentEdit->selectAll();
-    QTest::keyClicks(w.CurrentEdit, "0:00:04:00");
+    controls::CurrentEdit(w)->selectAll();
+    QTest::keyClicks(controls::CurrentEdit(w), "0:00:04:00");
   } else {
-    QTest::mouseClick(w.CurrentEdit, Qt::LeftButton);
+    QTest::mouseClick(controls::CurrentEdit(w), Qt::LeftButton);
   }
-  const QString editing = w.CurrentEdit->text();
+  const QString editing = controls::CurrentEdit(w)->text();
   // The video moves on (as it does while playing): the refresh must not write over the field.
   w.AvanceMediumActionExecute();
   ASSERT_TRUE(waitForHeldFrame(50));
   w.Timer1Timer();
-  EXPECT_EQ(w.CurrentEdit->text(), editing);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), editing);
 
   if (c.end == Qt::Key_Tab) {
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w.CurrentEdit, &leave);
+    QApplication::sendEvent(controls::CurrentEdit(w), &leave);
   } else {
-    press(w.CurrentEdit, c.end);
+    press(controls::CurrentEdit(w), c.end);
   }
-  EXPECT_EQ(w.CurrentEdit->text(), c.shown);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), c.shown);
   EXPECT_TRUE(waitForHeldFrame(c.frame));
   // Afterwards the refresh writes the field again.
   w.AvanceLowActionExecute();
   ASSERT_TRUE(waitForHeldFrame(c.frame + 1));
   w.Timer1Timer();
-  EXPECT_NE(w.CurrentEdit->text(), c.shown);
+  EXPECT_NE(controls::CurrentEdit(w)->text(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,12 +81,12 @@ TEST_F(CommandWindowTest, TypingWhileThePlayingVideoRefreshesKeepsWhatIsTyped) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
   press(&w, Qt::Key_Space);
-  ASSERT_TRUE(WaitUntil([&] { return w.CurrentEdit->text() > "0:00:00:05"; }, 5000));
-  ASSERT_TRUE(w.Timer1->isActive());
-  w.CurrentEdit->selectAll();
-  QTest::keyClicks(w.CurrentEdit, "0:00:0");
+  ASSERT_TRUE(WaitUntil([&] { return controls::CurrentEdit(w)->text() > "0:00:00:05"; }, 5000));
+  ASSERT_TRUE(controls::Timer1(w)->isActive());
+  controls::CurrentEdit(w)->selectAll();
+  QTest::keyClicks(controls::CurrentEdit(w), "0:00:0");
   QTest::qWait(200);  // several refreshes of the playing video
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:0");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:0");
   press(&w, Qt::Key_Space);
 }
 
@@ -94,19 +95,19 @@ TEST_F(CommandWindowTest, TypingWhileThePlayingVideoRefreshesKeepsWhatIsTyped) {
 TEST_F(CommandWindowTest, ClickOnThePictureShowsTheVideosNewPlaceAtOnce) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.CurrentEdit->setText("0:00:05:00");
+  controls::CurrentEdit(w)->setText("0:00:05:00");
   w.CurrentEditKeyPress(Qt::Key_Return);
   ASSERT_TRUE(waitForHeldFrame(125));
   w.SnapPicture();
-  ASSERT_EQ(w.SnapLab->text(), "0:00:05:00");
+  ASSERT_EQ(controls::SnapLab(w)->text(), "0:00:05:00");
   w.ReculeHomeActionExecute();
   ASSERT_TRUE(waitForHeldFrame(0));
-  ASSERT_EQ(w.tb->value(), 0);
+  ASSERT_EQ(controls::tb(w)->value(), 0);
 
-  QTest::mouseClick(w.Image, Qt::LeftButton);
+  QTest::mouseClick(controls::Image(w), Qt::LeftButton);
   EXPECT_TRUE(waitForHeldFrame(125));
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:05:00");
-  EXPECT_EQ(w.tb->value(), 500'000);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:05:00");
+  EXPECT_EQ(controls::tb(w)->value(), 500'000);
 }
 
 // --- The end of a played file --------------------------------------------------------------------
@@ -115,7 +116,7 @@ TEST_F(CommandWindowTest, AtTheEndPlayReadsPlayAndStartsAgainFromTheBeginning) {
   TGrabForm& w = makeForm();
   load("frames25_silent.avi");  // four seconds
   QPushButton* play = w.navFile()->PlayBtn;
-  w.CurrentEdit->setText("0:00:03:12");
+  controls::CurrentEdit(w)->setText("0:00:03:12");
   w.CurrentEditKeyPress(Qt::Key_Return);
   ASSERT_TRUE(waitForHeldFrame(87));
 

@@ -1,6 +1,7 @@
 // The error panel: its text, closing it, fatal messages closing the window, and what the
 // start-up checks leave on it.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ TEST(ErrorPanelText, OrdinaryAndFatalHeadLinesAndAMessageKeptAsItIs) {
 
 TEST_F(CommandWindowTest, StartsWithNoReportWhenTheMediaFrameworkHasEverything) {
   TGrabForm& w = makeForm();
-  EXPECT_FALSE(w.Erreur_Frame1->isVisible());
+  EXPECT_FALSE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_EQ(w.errorPanel()->labErreur->text(), "Error of Pictorel");
   EXPECT_EQ(w.errorPanel()->OkBtn->toolTip(),
             "Accept the \"Read/Write\" mode\nin order to modify the registry.");
@@ -44,7 +45,7 @@ TEST_F(CommandWindowTest, OrdinaryMessageShowsInFrontAndOkOnlyHidesIt) {
   TGrabForm& w = makeForm();
   w.ShowError("first", false);
   w.ShowError("second", false);  // replaces the first
-  EXPECT_TRUE(w.Erreur_Frame1->isVisible());
+  EXPECT_TRUE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_TRUE(w.errorPanel()->OkBtn->hasFocus() || !QApplication::focusWidget());
   EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains("\n\nsecond\n\n"));
   EXPECT_FALSE(w.errorPanel()->Memo2->toPlainText().contains("first"));
@@ -52,7 +53,7 @@ TEST_F(CommandWindowTest, OrdinaryMessageShowsInFrontAndOkOnlyHidesIt) {
 
   // Return on the focused OK accepts the message, as a click does.
   press(w.errorPanel()->OkBtn, Qt::Key_Return);
-  EXPECT_FALSE(w.Erreur_Frame1->isVisible());
+  EXPECT_FALSE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_TRUE(ErrorPanelClosed);
   EXPECT_TRUE(w.isVisible());
   EXPECT_NE(w.session().CurrentSource(), nullptr);
@@ -94,7 +95,7 @@ TEST_F(CommandWindowTest, FatalMessageHiddenBySettingsKeepsTheProgramUntilTheNex
   Prefs.SaveOnQuit = true;
   w.ShowError("The filter is missing", true);
   press(&w, Qt::Key_F10);
-  EXPECT_FALSE(w.Erreur_Frame1->isVisible());
+  EXPECT_FALSE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_TRUE(w.isVisible());
   press(&w, Qt::Key_Escape);
   EXPECT_FALSE(w.isVisible());
@@ -106,7 +107,7 @@ TEST_F(CommandWindowTest, LoadFailureWaitGoesOnWhileSettingsHideThePanelUntilEsc
   bool stillWaiting = false;
   whenErrorShown([&] {
     press(&w, Qt::Key_F10);
-    panelHidden = !w.Erreur_Frame1->isVisible();
+    panelHidden = !controls::Erreur_Frame1(w)->isVisible();
     QTimer::singleShot(50, &w, [&] {
       stillWaiting = dynamic_cast<TgrabFile*>(w.session().CurrentSource()) != nullptr;
       press(&w, Qt::Key_Escape);

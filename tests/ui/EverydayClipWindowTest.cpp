@@ -3,6 +3,7 @@
 // AAC sound starts its video after its sound; a stream-copied MPEG-TS cut cannot be sought at all
 // and goes back by being loaded again.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -23,7 +24,7 @@ class EverydayClipWindowTest : public pictures::RealClipTest {
   TGrabForm& loadWithTimecodeNames(const char* name) {
     TGrabForm& window = loadClip(name);
     // The display refresh runs through every move and wait, as it does while the video plays.
-    window.Timer1->start();
+    controls::Timer1(window)->start();
     window.AjouterTimecodeActionExecute();
     return window;
   }
@@ -31,7 +32,7 @@ class EverydayClipWindowTest : public pictures::RealClipTest {
   // As a user types it: the field, then Return.
   static void typeTimecode(TGrabForm& window, const QString& text) {
     window.CurrentEditEnter();
-    window.CurrentEdit->setText(text);
+    controls::CurrentEdit(window)->setText(text);
     window.CurrentEditKeyPress(Qt::Key_Return);
     window.CurrentEditExit();
   }

@@ -1,6 +1,7 @@
 // Full screen: the video stays over the whole screen, at its aspect between black bars, whatever
 // the user does meanwhile, and comes back to the window at the aspect the panel has then.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -22,8 +23,8 @@ class FullScreenTest : public CommandWindowTest {
     Prefs.PicturesFolder = path("out/");
     QDir().mkpath(path("out"));
     load("frames25.avi");
-    w.FullscreenBtn->click();
-    EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+    controls::FullscreenBtn(w)->click();
+    EXPECT_TRUE(controls::VideoWindow1(w)->isFullScreen());
     EXPECT_TRUE(coversTheScreen(w));
     return w;
   }
@@ -31,14 +32,14 @@ class FullScreenTest : public CommandWindowTest {
   // The screen takes its time to give the window its new size.
   static bool coversTheScreen(TGrabForm& w) {
     return WaitUntil(
-        [&] { return w.VideoWindow1->geometry() == w.VideoWindow1->screen()->geometry(); }, 2000);
+        [&] { return controls::VideoWindow1(w)->geometry() == controls::VideoWindow1(w)->screen()->geometry(); }, 2000);
   }
 
   void expectStillFullScreen(TGrabForm& w) {
     EXPECT_TRUE(w.IsFullscreen());
-    EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+    EXPECT_TRUE(controls::VideoWindow1(w)->isFullScreen());
     QTest::qWait(50);  // a change of size would have come by now
-    EXPECT_TRUE(coversTheScreen(w)) << w.VideoWindow1->geometry().width();
+    EXPECT_TRUE(coversTheScreen(w)) << controls::VideoWindow1(w)->geometry().width();
     EXPECT_EQ(w.FullscreenAction->text(), "Quit fullscreen");
   }
 };
@@ -61,7 +62,7 @@ TEST_P(FullScreenKeptTest, VideoStaysOverTheWholeScreen) {
 }
 
 void key(TGrabForm& w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QTest::keyClick(w.VideoWindow1, k, modifiers);
+  QTest::keyClick(controls::VideoWindow1(w), k, modifiers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WhileFullScreen{"ClickOnTheVideo",
                         [](TGrabForm& w, const QString&) {
-                          QTest::mouseClick(w.VideoWindow1, Qt::LeftButton);
+                          QTest::mouseClick(controls::VideoWindow1(w), Qt::LeftButton);
                         }},
         WhileFullScreen{"F5", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F5); }},
         WhileFullScreen{"F12", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F12); }},
@@ -100,14 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FullScreenTest, VideoIsShownAtItsAspectBetweenBlackBars) {
   TGrabForm& w = fullScreenClip();
   key(w, Qt::Key_F4);  // 16:9 on a 4:3 screen: bars above and below
-  const QRect screen = w.VideoWindow1->rect();
-  const QRect picture = w.VideoWindow1->PictureRect();
+  const QRect screen = controls::VideoWindow1(w)->rect();
+  const QRect picture = controls::VideoWindow1(w)->PictureRect();
   EXPECT_EQ(picture.width(), screen.width());
   EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.01);
   EXPECT_EQ(picture.center().y(), screen.center().y());
 
-  ASSERT_TRUE(WaitUntil([&] { return !w.VideoWindow1->CurrentFrame().IsEmpty(); }, 5000));
-  const QImage shown = w.VideoWindow1->grab().toImage();
+  ASSERT_TRUE(WaitUntil([&] { return !controls::VideoWindow1(w)->CurrentFrame().IsEmpty(); }, 5000));
+  const QImage shown = controls::VideoWindow1(w)->grab().toImage();
   const auto isBlack = [&](int y) {
     for (int x = 0; x < shown.width(); x += 7)
       if (shown.pixelColor(x, y) != Qt::black) return false;
@@ -126,9 +127,9 @@ TEST_F(FullScreenTest, EscapeAndAltEnterReturnToTheAspectThePanelHasThen) {
     EXPECT_FALSE(w.IsFullscreen());
     EXPECT_EQ(w.FullscreenAction->text(), "Fullscreen");
     // 320 x 240 forced to 16:9 is 320 x 180, shown 384 x 216 with its bottom on the slider.
-    EXPECT_EQ(w.VideoWindow1->geometry(), QRect(24, 120, 384, 216)) << int(leave);
-    EXPECT_EQ(w.VideoWindow1->PictureRect(), w.VideoWindow1->rect());
-    EXPECT_TRUE(w.VideoWindow1->isVisible());
+    EXPECT_EQ(controls::VideoWindow1(w)->geometry(), QRect(24, 120, 384, 216)) << int(leave);
+    EXPECT_EQ(controls::VideoWindow1(w)->PictureRect(), controls::VideoWindow1(w)->rect());
+    EXPECT_TRUE(controls::VideoWindow1(w)->isVisible());
   }
 }
 

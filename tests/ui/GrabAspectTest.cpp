@@ -1,6 +1,7 @@
 // The aspect rule: the picture's size, the size text, and where the video surface and the
 // picture go for each aspect; the scaling of the frame into the picture.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -45,13 +46,13 @@ TEST_P(AspectTest, PictureSizeSizeTextAndVideoSurfaceFollowTheAspect) {
   EXPECT_EQ(Prefs.ImageRatio, c.ratio);
   EXPECT_EQ(options().rgImageRatio->ItemIndex(), c.ratio);
   EXPECT_EQ(QSize(window.PictureWidth, window.PictureHeight), c.picture);
-  EXPECT_EQ(window.labTaille->text(), c.sizeText);
-  EXPECT_EQ(window.VideoWindow1->geometry(), c.video);
+  EXPECT_EQ(controls::labTaille(window)->text(), c.sizeText);
+  EXPECT_EQ(controls::VideoWindow1(window)->geometry(), c.video);
   // The timecode edit, the indicators and the size text ride above the surface.
-  EXPECT_EQ(window.CurrentEdit->y(), c.video.top() - 40);
-  EXPECT_EQ(window.srtlab->y(), c.video.top() - 38);
-  EXPECT_EQ(window.scnLab->y(), c.video.top() - 38);
-  EXPECT_EQ(window.labTaille->pos(), QPoint(c.video.left(), c.video.top() - 12));
+  EXPECT_EQ(controls::CurrentEdit(window)->y(), c.video.top() - 40);
+  EXPECT_EQ(controls::srtlab(window)->y(), c.video.top() - 38);
+  EXPECT_EQ(controls::scnLab(window)->y(), c.video.top() - 38);
+  EXPECT_EQ(controls::labTaille(window)->pos(), QPoint(c.video.left(), c.video.top() - 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,10 +122,10 @@ TEST_F(PicturesTest, EmptyWindowTakesNoFrameAndSizesTheSurfaceForNone) {
   dm.holder.held = patternFrame(64, 48);  // a frame the empty source must not take
   window.Ratio16x9ActionExecute();
   EXPECT_EQ(window.session().FrameBitmap().Height(), 0);
-  EXPECT_EQ(window.labTaille->text(), "");
-  EXPECT_EQ(window.VideoWindow1->geometry(), QRect(24, 120, 384, 216));
+  EXPECT_EQ(controls::labTaille(window)->text(), "");
+  EXPECT_EQ(controls::VideoWindow1(window)->geometry(), QRect(24, 120, 384, 216));
   window.RatioNormalActionExecute();
-  EXPECT_EQ(window.VideoWindow1->geometry(), QRect(24, 48, 384, 288));
+  EXPECT_EQ(controls::VideoWindow1(window)->geometry(), QRect(24, 48, 384, 288));
 }
 
 struct PanelCase {
@@ -144,13 +145,13 @@ TEST_P(PicturePanelTest, PictureIsFittedWithItsBottomAboveItsName) {
   loadFakeFile(patternFrame(c.frameWidth, c.frameHeight));
   window.SnapPicture();
 
-  EXPECT_EQ(window.Image->geometry(), c.image);
-  EXPECT_EQ(window.Image->y() + window.Image->height(), 320);
-  EXPECT_EQ(window.SnapLab->y(), c.image.top() - 34);
-  EXPECT_EQ(window.Bevel1->y(), c.image.top() - 42);
-  EXPECT_EQ(window.Bevel3->geometry(), c.image);
-  EXPECT_EQ(window.labImagetteTaille->pos(), QPoint(window.Bevel1->x(), c.image.top() - 12));
-  EXPECT_EQ(window.labImagetteTaille->text(),
+  EXPECT_EQ(controls::Image(window)->geometry(), c.image);
+  EXPECT_EQ(controls::Image(window)->y() + controls::Image(window)->height(), 320);
+  EXPECT_EQ(controls::SnapLab(window)->y(), c.image.top() - 34);
+  EXPECT_EQ(controls::Bevel1(window)->y(), c.image.top() - 42);
+  EXPECT_EQ(controls::Bevel3(window)->geometry(), c.image);
+  EXPECT_EQ(controls::labImagetteTaille(window)->pos(), QPoint(controls::Bevel1(window)->x(), c.image.top() - 12));
+  EXPECT_EQ(controls::labImagetteTaille(window)->text(),
             QStringLiteral("%1 x %2").arg(c.frameWidth).arg(c.frameHeight));
 }
 
@@ -169,13 +170,13 @@ TEST_F(PicturesTest, SnapShowsTheFrameItsTimecodeAndItsComingName) {
   // Native aspect: the picture (what is saved) is the frame itself, pixel for pixel; the panel
   // shows it at the panel's size.
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, frame));
-  ASSERT_FALSE(window.Image->pixmap().isNull());
-  EXPECT_EQ(window.Image->pixmap().deviceIndependentSize().toSize(), window.Image->size());
-  EXPECT_EQ(window.Image->size(), QSize(192, 144));
-  EXPECT_EQ(window.SnapLab->text(), "0:01:05:12");
+  ASSERT_FALSE(controls::Image(window)->pixmap().isNull());
+  EXPECT_EQ(controls::Image(window)->pixmap().deviceIndependentSize().toSize(), controls::Image(window)->size());
+  EXPECT_EQ(controls::Image(window)->size(), QSize(192, 144));
+  EXPECT_EQ(controls::SnapLab(window)->text(), "0:01:05:12");
   EXPECT_EQ(window.session().Picture().FileName, path("Pictures/holiday__0000.bmp"));
-  EXPECT_EQ(window.labsnapname->text(), "holiday__0000.bmp");
-  EXPECT_EQ(window.labsnapname->toolTip(), "This picture has not yet been saved");
+  EXPECT_EQ(controls::labsnapname(window)->text(), "holiday__0000.bmp");
+  EXPECT_EQ(controls::labsnapname(window)->toolTip(), "This picture has not yet been saved");
 }
 
 TEST_F(PicturesTest, ScalingAveragesRatherThanPicksPixels) {
@@ -201,13 +202,13 @@ TEST_F(PicturesTest, SnapWithoutAFrameChangesNothingInThePanel) {
   loadFakeFile(patternFrame(100, 80));
   window.SnapPicture();
   const Bitmap before = window.session().Picture().Picture;
-  const QString name = window.labsnapname->text();
+  const QString name = controls::labsnapname(window)->text();
 
   dm.holder.held = Bitmap();  // the source now gives nothing
   window.SnapPicture();
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, before));
-  EXPECT_EQ(window.labsnapname->text(), name);
-  EXPECT_EQ(window.labTaille->text(), "");
+  EXPECT_EQ(controls::labsnapname(window)->text(), name);
+  EXPECT_EQ(controls::labTaille(window)->text(), "");
 }
 
 TEST_F(PicturesTest, DeinterlacedSnapTakesTheRepairedFrame) {
@@ -223,11 +224,11 @@ TEST_F(PicturesTest, DeinterlacedSnapTakesTheRepairedFrame) {
   loadFakeFile(combed);
   window.DeinterlaceActionExecute();
   EXPECT_TRUE(Prefs.DeinterlacePictures);
-  EXPECT_TRUE(window.cbDeinterlaceImage->isChecked());
+  EXPECT_TRUE(controls::cbDeinterlaceImage(window)->isChecked());
   window.SnapPicture();
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, repaired));
 
-  window.cbDeinterlaceImage->setChecked(false);  // the box alone turns it off again
+  controls::cbDeinterlaceImage(window)->setChecked(false);  // the box alone turns it off again
   EXPECT_FALSE(Prefs.DeinterlacePictures);
   window.SnapPicture();
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, combed));

@@ -2,6 +2,7 @@
 // the video stands on, the flip reaches the next picture, and a click on the picture brings the
 // video back to it.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -28,14 +29,14 @@ TEST_F(GrabClipTest, SnapShowsTheFrameTheVideoStandsOn) {
   window.SnapPicture();
   EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), 0);
   EXPECT_EQ(QSize(window.session().Picture().Picture.Width(), window.session().Picture().Picture.Height()), QSize(320, 240));
-  EXPECT_FALSE(window.Image->pixmap().isNull());
-  EXPECT_EQ(window.SnapLab->text(), "0:00:00:00");
-  EXPECT_EQ(window.labTaille->text(), "320 x 240  =>  320 x 240 [native]");
+  EXPECT_FALSE(controls::Image(window)->pixmap().isNull());
+  EXPECT_EQ(controls::SnapLab(window)->text(), "0:00:00:00");
+  EXPECT_EQ(controls::labTaille(window)->text(), "320 x 240  =>  320 x 240 [native]");
 
   goToFrame(window, 17);
   window.SnapPicture();
   EXPECT_EQ(ReadFrameIndex(window.session().Picture().Picture), 17);
-  EXPECT_EQ(window.SnapLab->text(), "0:00:00:17");
+  EXPECT_EQ(controls::SnapLab(window)->text(), "0:00:00:17");
 }
 
 TEST_F(GrabClipTest, VerticalFlipShowsInTheNextPicture) {
@@ -56,7 +57,7 @@ TEST_F(GrabClipTest, ClickOnThePictureBringsTheVideoBackToItsFrame) {
   goToFrame(window, 10);
   window.SnapPicture();
   goToFrame(window, 20);
-  QTest::mouseClick(window.Image, Qt::LeftButton);
+  QTest::mouseClick(controls::Image(window), Qt::LeftButton);
   Bitmap held;
   m_real.Superposer().CopyHeldFrame(held);
   EXPECT_EQ(ReadFrameIndex(held), 10);
@@ -88,7 +89,7 @@ TEST_F(GrabClipTest, GrabRightAfterQuickStepsBackSavesTheFrameItsNameSays) {
   const QString file = path("Pictures/frames25_0.00.09.12.bmp");  // frame 237
   ASSERT_TRUE(QFileInfo::exists(file)) << window.session().Picture().FileName.toStdString();
   EXPECT_EQ(ReadFrameIndex(savedPicture(file)), 237);
-  EXPECT_EQ(window.SnapLab->text(), "0:00:09:12");
+  EXPECT_EQ(controls::SnapLab(window)->text(), "0:00:09:12");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The picture commands and clicks: the video and picture clicks, the flip, the panel side, and
 // the format choice.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,7 +32,7 @@ TEST_P(VideoClickTest, ButtonAndShiftDecideSnapAndSave) {
   const ClickCase& c = GetParam();
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(64, 48));
-  QTest::mouseClick(window.VideoWindow1, c.button, c.modifiers, QPoint(10, 10));
+  QTest::mouseClick(controls::VideoWindow1(window), c.button, c.modifiers, QPoint(10, 10));
   EXPECT_EQ(!window.session().Picture().Picture.IsEmpty(), c.snaps);
   EXPECT_EQ(QFileInfo::exists(path("Pictures/holiday__0000.bmp")), c.saves);
 }
@@ -50,11 +51,11 @@ TEST_F(PicturesTest, ClickOnThePictureReturnsTheVideoToItsFrame) {
   dm.graph.position = 12 * 400'000;  // 0:00:00:12
   loadFakeFile(patternFrame(64, 48));
   window.SnapPicture();
-  ASSERT_EQ(window.SnapLab->text(), "0:00:00:12");
+  ASSERT_EQ(controls::SnapLab(window)->text(), "0:00:00:12");
   dm.graph.position = 90 * UnitsPerSecond;
   dm.graph.seeks.clear();
 
-  QTest::mouseClick(window.Image, Qt::LeftButton);
+  QTest::mouseClick(controls::Image(window), Qt::LeftButton);
   ASSERT_EQ(dm.graph.seeks.size(), 1u);
   EXPECT_EQ(dm.graph.seeks[0], 12 * 400'000);
   EXPECT_EQ(dm.graph.position, 12 * 400'000);
@@ -92,15 +93,15 @@ TEST_F(PicturesTest, PictureSideCommandAndItsBoxMoveThePanelsTogether) {
   window.ImagetteGaucheActionExecute();
   EXPECT_FALSE(Prefs.PictureAtLeft);
   EXPECT_FALSE(options().cbImagetteGauche->isChecked());
-  EXPECT_EQ(window.Panel3->x(), 0);
-  EXPECT_EQ(window.Panel4->x(), 438);
-  EXPECT_EQ(window.OptionsFrame1->x(), 438);
+  EXPECT_EQ(controls::Panel3(window)->x(), 0);
+  EXPECT_EQ(controls::Panel4(window)->x(), 438);
+  EXPECT_EQ(controls::OptionsFrame1(window)->x(), 438);
 
   options().cbImagetteGauche->click();  // the box runs the command
   EXPECT_TRUE(window.ImagetteGaucheActionChecked());
   EXPECT_TRUE(Prefs.PictureAtLeft);
-  EXPECT_EQ(window.Panel3->x(), 242);
-  EXPECT_EQ(window.Panel4->x(), 0);
+  EXPECT_EQ(controls::Panel3(window)->x(), 242);
+  EXPECT_EQ(controls::Panel4(window)->x(), 0);
 }
 
 TEST_F(PicturesTest, FormatCommandsSelectTheFormatShowTheQualityAndRename) {
@@ -121,11 +122,11 @@ TEST_F(PicturesTest, SnapBringsThePicturePanelBackOverTheSettings) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(64, 48));
   window.optionsActionExecute();
-  ASSERT_TRUE(window.OptionsFrame1->isVisible());
+  ASSERT_TRUE(controls::OptionsFrame1(window)->isVisible());
   window.SnapPicture();
   EXPECT_FALSE(window.optionsActionChecked());
   EXPECT_TRUE(window.ImagePanelActionChecked());
-  EXPECT_FALSE(window.OptionsFrame1->isVisible());
+  EXPECT_FALSE(controls::OptionsFrame1(window)->isVisible());
 }
 
 }  // namespace

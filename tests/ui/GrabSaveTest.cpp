@@ -1,6 +1,7 @@
 // Saving the picture: the overwrite question and its answers, the file's contents and format,
 // the running number, and a write that fails.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -41,11 +42,11 @@ TEST_F(PicturesTest, SavedBmpHoldsThePictureExactlyAndTheNumberMovesOn) {
 
   EXPECT_TRUE(pictures::samePixels(decoded(file), window.session().Picture().Picture));
   EXPECT_EQ(decoded(file).Height(), 264);
-  EXPECT_EQ(window.labsnapname->toolTip(), "This picture has already been saved");
-  EXPECT_EQ(window.labsnapname->palette().color(QPalette::Button), QColor(192, 220, 192));
+  EXPECT_EQ(controls::labsnapname(window)->toolTip(), "This picture has already been saved");
+  EXPECT_EQ(controls::labsnapname(window)->palette().color(QPalette::Button), QColor(192, 220, 192));
   EXPECT_EQ(options().numEdit->text(), "0001");
   EXPECT_EQ(window.session().PictureCounter(), 1);
-  EXPECT_EQ(window.DestLab->text(), path("Pictures/holiday__0001.bmp"));
+  EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/holiday__0001.bmp"));
   EXPECT_TRUE(dialogs.shown.empty()) << "a new file needs no question";
 }
 
@@ -60,7 +61,7 @@ TEST_F(PicturesTest, JpegChosenAfterTheSnapWritesJpegUnderTheBmpName) {
   const QByteArray bytes = contents(window.session().Picture().FileName);
   ASSERT_GE(bytes.size(), 3);
   EXPECT_EQ(bytes.left(3), QByteArray("\xFF\xD8\xFF", 3)) << "JPEG data";
-  EXPECT_TRUE(window.DestLab->text().endsWith("_0001.jpg")) << "later names take the format";
+  EXPECT_TRUE(controls::DestLab(window)->text().endsWith("_0001.jpg")) << "later names take the format";
 }
 
 struct OverwriteCase {
@@ -149,9 +150,9 @@ TEST_F(PicturesTest, FailedWriteIsReportedAndLosesNothing) {
       << dialogs.shown[0].text.toStdString();
   EXPECT_EQ(options().numEdit->text(), "0000");
   EXPECT_EQ(window.session().PictureCounter(), 0);
-  EXPECT_EQ(window.labsnapname->toolTip(), "This picture has not yet been saved");
+  EXPECT_EQ(controls::labsnapname(window)->toolTip(), "This picture has not yet been saved");
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, picture));
-  EXPECT_FALSE(window.Image->pixmap().isNull());
+  EXPECT_FALSE(controls::Image(window)->pixmap().isNull());
 
   // Once the folder is back, the same picture saves under the same name.
   ASSERT_TRUE(QDir().mkpath(path("Pictures")));
@@ -185,7 +186,7 @@ TEST_F(PicturesTest, TimecodeNamesCarryTheTimecodeOfThePictureTaken) {
   window.AjouterTimecodeActionExecute();
   dm.graph.position = 65 * UnitsPerSecond + 12 * 400'000;
   loadFakeFile(patternFrame(32, 24));
-  window.CurrentEdit->setText("0:00:00:00");  // a display that has not caught up yet
+  controls::CurrentEdit(window)->setText("0:00:00:00");  // a display that has not caught up yet
   window.GrabActionExecute();
   EXPECT_EQ(window.session().Picture().FileName, path("Pictures/holiday__0.01.05.12.bmp"));
   EXPECT_TRUE(QFileInfo::exists(window.session().Picture().FileName));

@@ -1,6 +1,7 @@
 // Loading a video file: the open dialog, drop and paste, the indicators, and the report of a
 // failed load with its wait on the error panel.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,16 +32,16 @@ TEST_F(CommandWindowTest, OpeningAClipShowsItsNameDurationBarAndSlider) {
   EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::OpenFile);
 
   EXPECT_TRUE(SourceReady);
-  EXPECT_EQ(w.EnCoursLab->text(), TestMedia("frames25.avi"));
-  EXPECT_EQ(w.DureeLab->text(), "0:00:10:00");
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00");
-  EXPECT_TRUE(w.nav_fileframe1->isVisible());
-  EXPECT_FALSE(w.nav_videframe1->isVisible());
-  EXPECT_TRUE(w.tb->isVisible());
-  EXPECT_EQ(w.EnCoursLab->toolTip(),
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), TestMedia("frames25.avi"));
+  EXPECT_EQ(controls::DureeLab(w)->text(), "0:00:10:00");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00");
+  EXPECT_TRUE(controls::nav_fileframe1(w)->isVisible());
+  EXPECT_FALSE(controls::nav_videframe1(w)->isVisible());
+  EXPECT_TRUE(controls::tb(w)->isVisible());
+  EXPECT_EQ(controls::EnCoursLab(w)->toolTip(),
             "Current video loaded in Pictorel\nClick to open the parent folder.");
-  EXPECT_EQ(w.Image->toolTip(), "Click to return the video file to this position");
-  EXPECT_FALSE(w.Timer1->isActive());  // loading does not start the refresh
+  EXPECT_EQ(controls::Image(w)->toolTip(), "Click to return the video file to this position");
+  EXPECT_FALSE(controls::Timer1(w)->isActive());  // loading does not start the refresh
   EXPECT_EQ(heldFrameIndex(), 0);
 }
 
@@ -80,15 +81,15 @@ TEST_P(IndicatorTest, IndicatorsShowWhichFilesStandBesideTheVideo) {
   if (c.srtBeside) touch(path("videos/clip.srt"));
   TGrabForm& w = makeForm();
   w.LoadVideoFile(clip);
-  EXPECT_EQ(w.scnLab->isVisible(), c.scnBeside);
-  EXPECT_EQ(w.srtlab->isVisible(), c.srtBeside);
+  EXPECT_EQ(controls::scnLab(w)->isVisible(), c.scnBeside);
+  EXPECT_EQ(controls::srtlab(w)->isVisible(), c.srtBeside);
 
   if (c.scnBeside) {
-    QTest::mouseClick(w.scnLab, Qt::LeftButton);
+    QTest::mouseClick(controls::scnLab(w), Qt::LeftButton);
     EXPECT_EQ(shell.shownFiles, QStringList{path("videos/clip.scn")});
   }
   shell.shownFiles.clear();
-  QTest::mouseClick(w.EnCoursLab, Qt::LeftButton);
+  QTest::mouseClick(controls::EnCoursLab(w), Qt::LeftButton);
   EXPECT_EQ(shell.shownFiles, QStringList{clip});
 }
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Beside, IndicatorTest,
 
 TEST_F(CommandWindowTest, ClickOnTheEmptySourcesNameOpensNothing) {
   TGrabForm& w = makeForm();
-  QTest::mouseClick(w.EnCoursLab, Qt::LeftButton);
+  QTest::mouseClick(controls::EnCoursLab(w), Qt::LeftButton);
   EXPECT_TRUE(shell.shownFiles.isEmpty());
 }
 
@@ -122,7 +123,7 @@ TEST_F(CommandWindowTest, DroppingThreeFilesLoadsTheFirstAndWarnsOnce) {
   EXPECT_TRUE(drop.isAccepted());
 
   ASSERT_TRUE(WaitUntil([&] { return SourceReady.load(); }, 10000));
-  EXPECT_EQ(w.EnCoursLab->text(), TestMedia("frames25_silent.avi"));
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), TestMedia("frames25_silent.avi"));
   EXPECT_EQ(asked(dialogs, "Only one file is activated."), 1);
   EXPECT_TRUE(w.acceptDrops());
 }
@@ -140,13 +141,13 @@ TEST_F(CommandWindowTest, PastingAFileListLoadsTheFirstFile) {
   TGrabForm& w = makeForm();
   shell.clipboardFiles = {TestMedia("frames25_silent.avi"), TestMedia("frames25.avi")};
   press(&w, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(w.EnCoursLab->text(), TestMedia("frames25_silent.avi"));
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), TestMedia("frames25_silent.avi"));
   EXPECT_EQ(asked(dialogs, "Only one file is activated."), 1);
 
   dialogs.shown.clear();
   shell.clipboardFiles = {TestMedia("frames25.avi")};
   w.PasteActionExecute();
-  EXPECT_EQ(w.EnCoursLab->text(), TestMedia("frames25.avi"));
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), TestMedia("frames25.avi"));
   EXPECT_EQ(asked(dialogs, "Only one file is activated."), 0);
 }
 
@@ -154,16 +155,16 @@ TEST_F(CommandWindowTest, PasteButtonFollowsTheClipboardWhileThePasteCommandStay
   TGrabForm& w = makeForm();
   shell.clipboardFiles = {TestMedia("frames25.avi")};
   w.AppEvents1Activate();
-  EXPECT_TRUE(w.PasteBtn->isEnabled());
+  EXPECT_TRUE(controls::PasteBtn(w)->isEnabled());
   shell.clipboardFiles.clear();
   w.AppEvents1Activate();
-  EXPECT_FALSE(w.PasteBtn->isEnabled());
+  EXPECT_FALSE(controls::PasteBtn(w)->isEnabled());
 
   shell.clipboardFiles = {TestMedia("frames25.avi")};
   w.AppEvents1Activate();
   shell.clipboardFiles.clear();
   w.PasteActionExecute();  // finds no file list
-  EXPECT_FALSE(w.PasteBtn->isEnabled());
+  EXPECT_FALSE(controls::PasteBtn(w)->isEnabled());
   EXPECT_TRUE(w.PasteAction->isEnabled());
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
@@ -173,33 +174,33 @@ TEST_F(CommandWindowTest, PasteButtonFollowsTheClipboardWhileThePasteCommandStay
 TEST_F(CommandWindowTest, ControlsFollowTheSourceKind) {
   TGrabForm& w = makeForm();
   // Empty.
-  EXPECT_FALSE(w.SettingsBtn->isEnabled());
-  EXPECT_FALSE(w.ScnBtn->isEnabled());
-  EXPECT_FALSE(w.tb->isVisible());
-  EXPECT_TRUE(w.nav_videframe1->isVisible());
+  EXPECT_FALSE(controls::SettingsBtn(w)->isEnabled());
+  EXPECT_FALSE(controls::ScnBtn(w)->isEnabled());
+  EXPECT_FALSE(controls::tb(w)->isVisible());
+  EXPECT_TRUE(controls::nav_videframe1(w)->isVisible());
 
   // A file with sound, whose frames carry no recording dates.
   load("frames25.avi");
-  EXPECT_FALSE(w.ScnBtn->isEnabled());
-  EXPECT_TRUE(w.cbMuteVideo->isEnabled());
-  EXPECT_TRUE(w.tb->isVisible());
-  EXPECT_TRUE(w.nav_fileframe1->isVisible());
-  EXPECT_FALSE(w.SettingsBtn->isEnabled());
+  EXPECT_FALSE(controls::ScnBtn(w)->isEnabled());
+  EXPECT_TRUE(controls::cbMuteVideo(w)->isEnabled());
+  EXPECT_TRUE(controls::tb(w)->isVisible());
+  EXPECT_TRUE(controls::nav_fileframe1(w)->isVisible());
+  EXPECT_FALSE(controls::SettingsBtn(w)->isEnabled());
 
   // A silent file.
   load("frames25_silent.avi");
-  EXPECT_FALSE(w.cbMuteVideo->isEnabled());
+  EXPECT_FALSE(controls::cbMuteVideo(w)->isEnabled());
 
   // A DV file can have its scenes found; emptying the window keeps the button as it is.
   load("dv_type1.avi");
-  EXPECT_TRUE(w.ScnBtn->isEnabled());
+  EXPECT_TRUE(controls::ScnBtn(w)->isEnabled());
   press(&w, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
-  EXPECT_TRUE(w.ScnBtn->isEnabled());
-  EXPECT_FALSE(w.tb->isVisible());
-  EXPECT_TRUE(w.nav_videframe1->isVisible());
-  EXPECT_EQ(w.EnCoursLab->text(), "Click on a button to load a video");
-  EXPECT_EQ(w.EnCoursLab->toolTip(), "");
+  EXPECT_TRUE(controls::ScnBtn(w)->isEnabled());
+  EXPECT_FALSE(controls::tb(w)->isVisible());
+  EXPECT_TRUE(controls::nav_videframe1(w)->isVisible());
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), "Click on a button to load a video");
+  EXPECT_EQ(controls::EnCoursLab(w)->toolTip(), "");
   EXPECT_TRUE(SourceReady);  // emptying does not forget that a source was loaded
 
   for (TAction* action : w.ActionList1.Actions()) EXPECT_TRUE(action->isEnabled());
@@ -250,11 +251,11 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
   bool checkedDuringWait = false;
   whenErrorShown([&] {
     // The message is up, the failed source still current, the window still answering.
-    EXPECT_TRUE(w.Erreur_Frame1->isVisible());
+    EXPECT_TRUE(controls::Erreur_Frame1(w)->isVisible());
     EXPECT_NE(dynamic_cast<TgrabFile*>(w.session().CurrentSource()), nullptr);
     EXPECT_EQ(w.session().CurrentSource()->Description, "/v/x.avi");
     press(&w, Qt::Key_F10);
-    EXPECT_TRUE(w.OptionsFrame1->isVisible());
+    EXPECT_TRUE(controls::OptionsFrame1(w)->isVisible());
     press(&w, Qt::Key_F10);
     checkedDuringWait = true;
     if (GetParam().byEscape)
@@ -267,9 +268,9 @@ TEST_P(FailedLoadTest, FailureIsReportedAndTheWindowEmptiesOnlyOnceThePanelIsClo
   EXPECT_TRUE(checkedDuringWait);
   EXPECT_TRUE(w.errorPanel()->Memo2->toPlainText().contains(
       "/v/x.avi cannot be read: No such file or directory."));
-  EXPECT_FALSE(w.Erreur_Frame1->isVisible());
+  EXPECT_FALSE(controls::Erreur_Frame1(w)->isVisible());
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
-  EXPECT_EQ(w.EnCoursLab->text(), "Click on a button to load a video");
+  EXPECT_EQ(controls::EnCoursLab(w)->text(), "Click on a button to load a video");
 }
 
 INSTANTIATE_TEST_SUITE_P(Closers, FailedLoadTest,

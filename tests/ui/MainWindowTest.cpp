@@ -1,5 +1,6 @@
 // The main window's spine: start-up state, fixed layout, key preview and closing.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,19 +51,19 @@ TEST_F(MainWindowTest, StartsWithVersionCaptionAndTheEmptySource) {
   ASSERT_NE(form.session().CurrentSource(), nullptr);
   ASSERT_NE(form.session().CurrentPosition(), nullptr);
   EXPECT_EQ(typeid(*form.session().CurrentSource()), typeid(TGrab));
-  EXPECT_EQ(form.EnCoursLab->text(), "Click on a button to load a video");
-  EXPECT_EQ(form.DureeLab->text(), "");
-  EXPECT_EQ(form.CurrentEdit->text(), "");
-  EXPECT_FALSE(form.tb->isVisible());
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 25);
+  EXPECT_EQ(controls::EnCoursLab(form)->text(), "Click on a button to load a video");
+  EXPECT_EQ(controls::DureeLab(form)->text(), "");
+  EXPECT_EQ(controls::CurrentEdit(form)->text(), "");
+  EXPECT_FALSE(controls::tb(form)->isVisible());
+  EXPECT_FALSE(controls::Timer1(form)->isActive());
+  EXPECT_EQ(controls::Timer1(form)->interval(), 25);
 
-  EXPECT_TRUE(form.nav_videframe1->isVisible());
-  for (QFrame* bar : {form.nav_fileframe1, form.nav_CDframe1, form.nav_captureframe1})
+  EXPECT_TRUE(controls::nav_videframe1(form)->isVisible());
+  for (QFrame* bar : {controls::nav_fileframe1(form), controls::nav_CDframe1(form), controls::nav_captureframe1(form)})
     EXPECT_FALSE(bar->isVisible()) << bar->objectName().toStdString();
   for (QWidget* hidden : std::initializer_list<QWidget*>{
-           form.intervalloframe1, form.Erreur_Frame1, form.OptionsFrame1, form.AproposFrame1,
-           form.scnLab, form.srtlab, form.intervallolab})
+           controls::intervalloframe1(form), controls::Erreur_Frame1(form), controls::OptionsFrame1(form), controls::AproposFrame1(form),
+           controls::scnLab(form), controls::srtlab(form), controls::intervallolab(form)})
     EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
   EXPECT_TRUE(form.session().Picture().IsEmpty());
 }
@@ -89,34 +90,34 @@ TEST_F(MainWindowTest, StartsCentredOnTheScreenForTheDefaultOuterSize) {
 // Places that the aspect rule and the picture sizing compute against.
 TEST_F(MainWindowTest, RegionsStandWhereThePictureAndVideoSizingExpectThem) {
   TGrabForm form;
-  EXPECT_EQ(form.ToolBar1->geometry(), QRect(0, 0, 680, 33));
-  EXPECT_EQ(form.Panel1->geometry(), QRect(0, 33, 680, 33));
-  EXPECT_EQ(form.Panel3->size(), QSize(438, 412));
-  EXPECT_EQ(form.Panel3->y(), 66);
-  EXPECT_EQ(form.Panel4->size(), QSize(242, 412));
-  EXPECT_EQ(form.Panel2->geometry(), QRect(0, 476, 680, 31));
-  EXPECT_EQ(form.Erreur_Frame1->geometry(), QRect(128, 81, 457, 310));
+  EXPECT_EQ(controls::ToolBar1(form)->geometry(), QRect(0, 0, 680, 33));
+  EXPECT_EQ(controls::Panel1(form)->geometry(), QRect(0, 33, 680, 33));
+  EXPECT_EQ(controls::Panel3(form)->size(), QSize(438, 412));
+  EXPECT_EQ(controls::Panel3(form)->y(), 66);
+  EXPECT_EQ(controls::Panel4(form)->size(), QSize(242, 412));
+  EXPECT_EQ(controls::Panel2(form)->geometry(), QRect(0, 476, 680, 31));
+  EXPECT_EQ(controls::Erreur_Frame1(form)->geometry(), QRect(128, 81, 457, 310));
 
-  const QRect video = form.VideoWindow1->geometry();
-  EXPECT_EQ(form.VideoWindow1->parentWidget(), form.Panel3);
+  const QRect video = controls::VideoWindow1(form)->geometry();
+  EXPECT_EQ(controls::VideoWindow1(form)->parentWidget(), controls::Panel3(form));
   EXPECT_EQ(video.y() + video.height(), 336);
   EXPECT_LE(video.width(), 384);
   EXPECT_LE(video.height(), 288);
   EXPECT_EQ(video.size(), QSize(384, 288));
-  EXPECT_EQ(form.tb->geometry(), QRect(24, 336, 385, 40));
-  EXPECT_EQ(form.tb->minimum(), 0);
-  EXPECT_EQ(form.tb->maximum(), 1'000'000);
+  EXPECT_EQ(controls::tb(form)->geometry(), QRect(24, 336, 385, 40));
+  EXPECT_EQ(controls::tb(form)->minimum(), 0);
+  EXPECT_EQ(controls::tb(form)->maximum(), 1'000'000);
   // The aspect rule, run by Empty, puts the timecode edit 40 pixels above the video surface.
-  EXPECT_EQ(form.CurrentEdit->geometry(), QRect(131, 48 - 40, 176, 21));
+  EXPECT_EQ(controls::CurrentEdit(form)->geometry(), QRect(131, 48 - 40, 176, 21));
   for (QFrame* bar :
-       {form.nav_fileframe1, form.nav_CDframe1, form.nav_captureframe1, form.nav_videframe1}) {
-    EXPECT_EQ(bar->parentWidget(), form.Panel3);
+       {controls::nav_fileframe1(form), controls::nav_CDframe1(form), controls::nav_captureframe1(form), controls::nav_videframe1(form)}) {
+    EXPECT_EQ(bar->parentWidget(), controls::Panel3(form));
     EXPECT_EQ(bar->size(), QSize(434, 33));
     EXPECT_EQ(bar->x(), 2);
   }
-  EXPECT_EQ(form.intervalloframe1->geometry(), QRect(2, 339, 434, 68));
-  EXPECT_EQ(form.Image->geometry(), QRect(24, 176, 192, 144));
-  EXPECT_EQ(form.GaugeVolume->size(), QSize(48, 20));
+  EXPECT_EQ(controls::intervalloframe1(form)->geometry(), QRect(2, 339, 434, 68));
+  EXPECT_EQ(controls::Image(form)->geometry(), QRect(24, 176, 192, 144));
+  EXPECT_EQ(controls::GaugeVolume(form)->size(), QSize(48, 20));
 }
 
 struct SideCase {
@@ -136,10 +137,10 @@ TEST_P(PictureSideTest, SidePanelsAndVideoPanelSwapPlaces) {
   // From the other side, so that each case really moves the panels.
   form.ApplyPictureSide(!GetParam().atLeft);
   form.ApplyPictureSide(GetParam().atLeft);
-  EXPECT_EQ(form.Panel3->pos(), QPoint(GetParam().videoPanelX, 66));
-  for (QFrame* side : {form.Panel4, form.OptionsFrame1, form.AproposFrame1})
+  EXPECT_EQ(controls::Panel3(form)->pos(), QPoint(GetParam().videoPanelX, 66));
+  for (QFrame* side : {controls::Panel4(form), controls::OptionsFrame1(form), controls::AproposFrame1(form)})
     EXPECT_EQ(side->pos(), QPoint(GetParam().sidePanelsX, 66)) << side->objectName().toStdString();
-  EXPECT_EQ(form.Erreur_Frame1->pos(), QPoint(128, 81));
+  EXPECT_EQ(controls::Erreur_Frame1(form)->pos(), QPoint(128, 81));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, PictureSideTest,
@@ -147,29 +148,29 @@ INSTANTIATE_TEST_SUITE_P(BothSides, PictureSideTest,
 
 TEST_F(MainWindowTest, StartsWithThePictureAtTheLeft) {
   TGrabForm form;
-  EXPECT_EQ(form.Panel4->x(), 0);
-  EXPECT_EQ(form.Panel3->x(), 242);
+  EXPECT_EQ(controls::Panel4(form)->x(), 0);
+  EXPECT_EQ(controls::Panel3(form)->x(), 242);
 }
 
 TEST_F(MainWindowTest, HintsShowLineBreaksAndSurviveBeingHidden) {
   TGrabForm form;
-  EXPECT_EQ(form.CurrentEdit->toolTip(),
+  EXPECT_EQ(controls::CurrentEdit(form)->toolTip(),
             "Current Timecode.\nCan be modified to go to a given timecode.");
-  EXPECT_FALSE(form.DestLab->toolTip().contains('\r'));
+  EXPECT_FALSE(controls::DestLab(form)->toolTip().contains('\r'));
   // Empty hides the source labels' hints; a loaded source shows them again unchanged.
-  EXPECT_EQ(form.EnCoursLab->toolTip(), "");
-  form.showHint(form.EnCoursLab, true);
-  EXPECT_EQ(form.EnCoursLab->toolTip(),
+  EXPECT_EQ(controls::EnCoursLab(form)->toolTip(), "");
+  form.showHint(controls::EnCoursLab(form), true);
+  EXPECT_EQ(controls::EnCoursLab(form)->toolTip(),
             "Current video loaded in Pictorel\nClick to open the parent folder.");
-  form.showHint(form.DureeLab, true);
-  EXPECT_EQ(form.DureeLab->toolTip(), "Duration of the current video");
+  form.showHint(controls::DureeLab(form), true);
+  EXPECT_EQ(controls::DureeLab(form)->toolTip(), "Duration of the current video");
 }
 
 TEST_F(MainWindowTest, EnglishTextsReachThePanelsControlsOnceTheyExist) {
   TGrabForm form;
-  auto* units = new QComboBox(form.intervalloframe1);
+  auto* units = new QComboBox(controls::intervalloframe1(form));
   units->setObjectName("cboxIntervallo");
-  auto* play = new QPushButton(form.nav_captureframe1);
+  auto* play = new QPushButton(controls::nav_captureframe1(form));
   play->setObjectName("PlayBtn");
   form.ApplyEnglishTexts();
   ASSERT_EQ(units->count(), 3);
@@ -193,7 +194,7 @@ class KeyRecordingForm : public TGrabForm {
 
  protected:
   bool FormKeyDown(QKeyEvent* key) override {
-    seen.push_back({key->key(), CurrentEdit->text()});
+    seen.push_back({key->key(), controls::CurrentEdit(*this)->text()});
     return key->key() == consumedKey;
   }
 };
@@ -205,27 +206,27 @@ class KeyPreviewTest : public MainWindowTest {
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.CurrentEdit->setFocus();
-    ASSERT_TRUE(form.CurrentEdit->hasFocus());
+    controls::CurrentEdit(form)->setFocus();
+    ASSERT_TRUE(controls::CurrentEdit(form)->hasFocus());
   }
   KeyRecordingForm form;
 };
 
 TEST_F(KeyPreviewTest, KeyTypedIntoTheTimecodeEditReachesTheWindowFirstAndOnce) {
-  QTest::keyClicks(form.CurrentEdit, "ab");
+  QTest::keyClicks(controls::CurrentEdit(form), "ab");
   ASSERT_EQ(form.seen.size(), 2u);
   EXPECT_EQ(form.seen[0].key, Qt::Key_A);
   EXPECT_EQ(form.seen[0].editTextThen, "");
   EXPECT_EQ(form.seen[1].key, Qt::Key_B);
   EXPECT_EQ(form.seen[1].editTextThen, "a");
-  EXPECT_EQ(form.CurrentEdit->text(), "ab");
+  EXPECT_EQ(controls::CurrentEdit(form)->text(), "ab");
 }
 
 TEST_F(KeyPreviewTest, KeyUsedUpByTheWindowNeverReachesTheControl) {
   form.consumedKey = Qt::Key_X;
-  QTest::keyClicks(form.CurrentEdit, "axb");
+  QTest::keyClicks(controls::CurrentEdit(form), "axb");
   EXPECT_EQ(form.seen.size(), 3u);
-  EXPECT_EQ(form.CurrentEdit->text(), "ab");
+  EXPECT_EQ(controls::CurrentEdit(form)->text(), "ab");
 }
 
 TEST_F(KeyPreviewTest, WindowSeesAShortcutKeyBeforeTheShortcutAndCanStopIt) {
@@ -240,12 +241,12 @@ TEST_F(KeyPreviewTest, WindowSeesAShortcutKeyBeforeTheShortcutAndCanStopIt) {
     return std::count_if(form.seen.begin(), form.seen.end(),
                          [](const auto& seen) { return seen.key == Qt::Key_K; });
   };
-  QTest::keyClick(form.CurrentEdit, Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(controls::CurrentEdit(form), Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(offersOfK(), 1);
 
   form.consumedKey = Qt::Key_K;
-  QTest::keyClick(form.CurrentEdit, Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(controls::CurrentEdit(form), Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(offersOfK(), 2);
 }
@@ -302,7 +303,7 @@ TEST_P(ClosingTest, ClosingEndsANestedWaitAndLeavesNothingToTouch) {
   EXPECT_EQ(form->session().CurrentSource(), nullptr);
   EXPECT_EQ(form->session().CurrentPosition(), nullptr);
   EXPECT_TRUE(form->session().IsTornDown());
-  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_FALSE(controls::Timer1(*form)->isActive());
   form.reset();
 }
 

@@ -1,6 +1,7 @@
 // The next picture's name as the window shows it: its forms, its colour when the file exists,
 // the naming commands, the folder choices and a click on the name.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +45,7 @@ TEST_P(NextNameTest, BottomBarShowsTheNextName) {
   if (!c.timecode.isEmpty()) ASSERT_TRUE(window.session().GoTo(c.timecode));
   window.UpdateNextName();
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/") + c.expected);
-  EXPECT_EQ(window.DestLab->text(), window.session().NextName().FileName);
+  EXPECT_EQ(controls::DestLab(window)->text(), window.session().NextName().FileName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PicturesTest, BottomBarTurnsDarkRedWhileTheNextFileExists) {
   TGrabForm& window = makeForm();
   const QColor face = QApplication::palette().color(QPalette::Button);
-  EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), face);
-  EXPECT_EQ(window.DestLab->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+  EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), face);
+  EXPECT_EQ(controls::DestLab(window)->palette().color(QPalette::WindowText), QColor(128, 0, 0));
 
   QFile existing(window.session().NextName().FileName);
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   window.UpdateNextName();
-  EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), QColor(128, 0, 0));
-  EXPECT_EQ(window.DestLab->palette().color(QPalette::WindowText), face);
+  EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), QColor(128, 0, 0));
+  EXPECT_EQ(controls::DestLab(window)->palette().color(QPalette::WindowText), face);
 
   options().numEdit->setText("0001");  // another name: free again
-  EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), face);
+  EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), face);
 }
 
 TEST_F(PicturesTest, AfterAWriteTheNumberMovesOnAndTheBarWarnsOfTheNextFile) {
@@ -85,8 +86,8 @@ TEST_F(PicturesTest, AfterAWriteTheNumberMovesOnAndTheBarWarnsOfTheNextFile) {
   loadFakeFile(patternFrame(16, 16));
   window.GrabActionExecute();
   EXPECT_EQ(options().numEdit->text(), "0042");
-  EXPECT_EQ(window.DestLab->text(), path("Pictures/holiday__0042.bmp"));
-  EXPECT_EQ(window.Panel2->palette().color(QPalette::Window), QColor(128, 0, 0));
+  EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/holiday__0042.bmp"));
+  EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), QColor(128, 0, 0));
 }
 
 TEST_F(PicturesTest, NamingCommandsSwitchTheFormTheChoiceAndTheDigitsField) {
@@ -186,7 +187,7 @@ TEST_P(DestLabClickTest, ClickShowsTheFileOrOpensItsFolder) {
     ASSERT_TRUE(QDir(path("Pictures")).removeRecursively());
   }
   window.UpdateNextName();
-  QTest::mouseClick(window.DestLab, Qt::LeftButton);
+  QTest::mouseClick(controls::DestLab(window), Qt::LeftButton);
   EXPECT_EQ(shell.shownFiles, c.showsFile ? QStringList{window.session().NextName().FileName} : QStringList{});
   EXPECT_EQ(shell.openedFolders, c.opensFolder ? QStringList{path("Pictures/")} : QStringList{});
 }

@@ -1,6 +1,7 @@
 // Position display and navigation on a generated clip whose frames carry their own index: steps,
 // the timecode edit, the slider, the scene callback, the bars, the sound and full screen.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -28,15 +29,15 @@ TEST_F(CommandWindowTest, CtrlRightStepsOneFrameAndTheDisplayFollowsAtOnce) {
   ASSERT_EQ(heldFrameIndex(), 0);
 
   press(&w, Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_FALSE(w.Timer1->isActive());
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:01");
-  EXPECT_EQ(w.tb->value(), 4000);  // one frame of ten seconds
-  EXPECT_TRUE(w.DestLab->text().endsWith("frames25_0.00.00.01.bmp"))
-      << w.DestLab->text().toStdString();
+  EXPECT_FALSE(controls::Timer1(w)->isActive());
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:01");
+  EXPECT_EQ(controls::tb(w)->value(), 4000);  // one frame of ten seconds
+  EXPECT_TRUE(controls::DestLab(w)->text().endsWith("frames25_0.00.00.01.bmp"))
+      << controls::DestLab(w)->text().toStdString();
   EXPECT_TRUE(waitForHeldFrame(1));
 
   press(&w, Qt::Key_Left, Qt::ControlModifier);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:00");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00");
   EXPECT_TRUE(waitForHeldFrame(0));
 }
 
@@ -47,7 +48,7 @@ TEST_F(CommandWindowTest, QuickKeysRunInTheOrderPressedAndTheLastGrabTakesWhereT
   TGrabForm& w = makeForm();
   load("frames25.mp4");
   ASSERT_EQ(heldFrameIndex(), 0);
-  const QString announced = w.DestLab->text();
+  const QString announced = controls::DestLab(w)->text();
   // Keys typed ahead: each press posted reaches the window as one from the system does, its
   // shortcut override first (a command run there may see the next keys meanwhile), then the press.
   // Each with its own time stamp, as the system gives them.
@@ -66,12 +67,12 @@ TEST_F(CommandWindowTest, QuickKeysRunInTheOrderPressedAndTheLastGrabTakesWhereT
 
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo(announced).isFile(); }, 15000));
   EXPECT_EQ(ReadFrameIndex(w.session().Picture().Picture), 10);
-  EXPECT_EQ(w.SnapLab->text(), "0:00:00:10");
+  EXPECT_EQ(controls::SnapLab(w)->text(), "0:00:00:10");
   // Where the moves typed after the grab lead, and no further: no key runs twice.
   EXPECT_TRUE(waitForHeldFrame(13)) << heldFrameIndex();
   QTest::qWait(500);
   EXPECT_EQ(heldFrameIndex(), 13);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:13");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:13");
 }
 
 struct StepCase {
@@ -87,11 +88,11 @@ class StepTest : public CommandWindowTest, public ::testing::WithParamInterface<
 TEST_P(StepTest, EachNavigationKeyMovesByItsStep) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.CurrentEdit->setText("0:00:05:00");
+  controls::CurrentEdit(w)->setText("0:00:05:00");
   w.CurrentEditKeyPress(Qt::Key_Return);
   ASSERT_TRUE(waitForHeldFrame(125));
   press(&w, GetParam().key, Qt::ControlModifier);
-  EXPECT_EQ(w.CurrentEdit->text(), GetParam().expected);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,56 +108,56 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandWindowTest, TypedTimecodeAndReturnShowsExactlyThatFrame) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.Timer1->start();
-  w.CurrentEdit->setFocus();
+  controls::Timer1(w)->start();
+  controls::CurrentEdit(w)->setFocus();
   QFocusEvent enter(QEvent::FocusIn, Qt::MouseFocusReason);
-  QApplication::sendEvent(w.CurrentEdit, &enter);
-  EXPECT_FALSE(w.Timer1->isActive());  // entering the edit holds the display
+  QApplication::sendEvent(controls::CurrentEdit(w), &enter);
+  EXPECT_FALSE(controls::Timer1(w)->isActive());  // entering the edit holds the display
 
-  w.CurrentEdit->selectAll();
-  QTest::keyClicks(w.CurrentEdit, "0:00:06:13");
-  press(w.CurrentEdit, Qt::Key_Return);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:06:13");
+  controls::CurrentEdit(w)->selectAll();
+  QTest::keyClicks(controls::CurrentEdit(w), "0:00:06:13");
+  press(controls::CurrentEdit(w), Qt::Key_Return);
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:06:13");
   EXPECT_TRUE(waitForHeldFrame(6 * 25 + 13));
-  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_FALSE(controls::Timer1(w)->isActive());
 
   // Leaving the edit goes there again; the display then stays still.
   w.ReculeHomeActionExecute();
   ASSERT_TRUE(waitForHeldFrame(0));
-  w.CurrentEdit->setText("0:00:02:05");
+  controls::CurrentEdit(w)->setText("0:00:02:05");
   QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(w.CurrentEdit, &leave);
+  QApplication::sendEvent(controls::CurrentEdit(w), &leave);
   EXPECT_TRUE(waitForHeldFrame(55));
-  EXPECT_FALSE(w.Timer1->isActive());
+  EXPECT_FALSE(controls::Timer1(w)->isActive());
 }
 
 TEST_F(CommandWindowTest, UnreadableTimecodeCountsItsNonNumbersAsZero) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.CurrentEdit->setText("0:00:xx:07");
+  controls::CurrentEdit(w)->setText("0:00:xx:07");
   w.CurrentEditKeyPress(Qt::Key_Return);
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:00:07");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:07");
   EXPECT_TRUE(waitForHeldFrame(7));
 }
 
 TEST_F(CommandWindowTest, ReleasingTheSliderSeeksWhereItStandsAndKeyboardMovesDoNot) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
-  w.Timer1->start();
-  QTest::mousePress(w.tb, Qt::LeftButton, {}, QPoint(5, 20));
-  EXPECT_FALSE(w.Timer1->isActive());
-  w.tb->setValue(500'000);
-  QTest::mouseRelease(w.tb, Qt::LeftButton, {}, QPoint(5, 20));
-  EXPECT_TRUE(w.Timer1->isActive());
+  controls::Timer1(w)->start();
+  QTest::mousePress(controls::tb(w), Qt::LeftButton, {}, QPoint(5, 20));
+  EXPECT_FALSE(controls::Timer1(w)->isActive());
+  controls::tb(w)->setValue(500'000);
+  QTest::mouseRelease(controls::tb(w), Qt::LeftButton, {}, QPoint(5, 20));
+  EXPECT_TRUE(controls::Timer1(w)->isActive());
   EXPECT_TRUE(waitForHeldFrame(125));
-  w.Timer1->stop();
+  controls::Timer1(w)->stop();
   w.Timer1Timer();
-  EXPECT_EQ(w.CurrentEdit->text(), "0:00:05:00");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:05:00");
 
   // Keys move the slider but the video stays.
-  w.tb->setFocus();
-  press(w.tb, Qt::Key_PageUp);
-  EXPECT_NE(w.tb->value(), 500'000);
+  controls::tb(w)->setFocus();
+  press(controls::tb(w), Qt::Key_PageUp);
+  EXPECT_NE(controls::tb(w)->value(), 500'000);
   QTest::qWait(100);
   EXPECT_EQ(heldFrameIndex(), 125);
 }
@@ -167,20 +168,20 @@ TEST_F(CommandWindowTest, SceneProgressFromAnotherThreadMovesTheVideoOnTheWindow
   std::thread scanner([&] { w.SeekFromScene(200'000); });  // a fifth of ten seconds
   scanner.join();
   EXPECT_TRUE(waitForHeldFrame(50));
-  EXPECT_TRUE(w.Timer1->isActive());
+  EXPECT_TRUE(controls::Timer1(w)->isActive());
 }
 
 TEST_F(CommandWindowTest, PlayRunsTheRefreshAndPauseKeepsItRunning) {
   TGrabForm& w = makeForm();
   load("frames25.avi");
   press(&w, Qt::Key_Space);
-  EXPECT_TRUE(w.Timer1->isActive());
-  ASSERT_TRUE(WaitUntil([&] { return w.CurrentEdit->text() > "0:00:00:10"; }, 5000));
+  EXPECT_TRUE(controls::Timer1(w)->isActive());
+  ASSERT_TRUE(WaitUntil([&] { return controls::CurrentEdit(w)->text() > "0:00:00:10"; }, 5000));
   press(&w, Qt::Key_Space);
   EXPECT_EQ(w.session().CurrentSource()->GetState(), 2);
-  EXPECT_TRUE(w.Timer1->isActive());  // pausing does not stop it
+  EXPECT_TRUE(controls::Timer1(w)->isActive());  // pausing does not stop it
   press(&w, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_FALSE(w.Timer1->isActive());  // emptying does
+  EXPECT_FALSE(controls::Timer1(w)->isActive());  // emptying does
 }
 
 TEST_F(CommandWindowTest, NavigationOnTheEmptySourceShowsEmptyTexts) {
@@ -188,8 +189,8 @@ TEST_F(CommandWindowTest, NavigationOnTheEmptySourceShowsEmptyTexts) {
   for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Home, Qt::Key_Down})
     press(&w, key, Qt::ControlModifier);
   press(&w, Qt::Key_F9);
-  EXPECT_EQ(w.CurrentEdit->text(), "");
-  EXPECT_EQ(w.DureeLab->text(), "");
+  EXPECT_EQ(controls::CurrentEdit(w)->text(), "");
+  EXPECT_EQ(controls::DureeLab(w)->text(), "");
 }
 
 // --- Bars ----------------------------------------------------------------------------------------
@@ -267,7 +268,7 @@ TEST_P(VolumeTest, VolumeStaysWithinItsBoundsAndMuteKeepsTheSourceSilent) {
   else
     w.decVolumeActionExecute();
   EXPECT_EQ(Prefs.SoundVolume, c.expectedPrefs);
-  EXPECT_EQ(w.GaugeVolume->Progress(), c.expectedPrefs);
+  EXPECT_EQ(controls::GaugeVolume(w)->Progress(), c.expectedPrefs);
   EXPECT_EQ(w.session().CurrentSource()->Volume, c.expectedSource);
   EXPECT_EQ(w.session().CurrentSource()->GetVolume(), c.expectedSource);
 }
@@ -286,9 +287,9 @@ TEST_F(CommandWindowTest, MuteCommandAndBoxStayTogether) {
   Prefs.SoundVolume = 70;
   press(&w, Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(Prefs.MuteSound);
-  EXPECT_TRUE(w.cbMuteVideo->isChecked());
+  EXPECT_TRUE(controls::cbMuteVideo(w)->isChecked());
   EXPECT_EQ(w.session().CurrentSource()->Volume, 0);
-  w.cbMuteVideo->click();
+  controls::cbMuteVideo(w)->click();
   EXPECT_FALSE(Prefs.MuteSound);
   EXPECT_EQ(w.session().CurrentSource()->Volume, 7000);
 }
@@ -297,17 +298,17 @@ TEST_F(CommandWindowTest, MuteCommandAndBoxStayTogether) {
 
 TEST_F(CommandWindowTest, FullScreenCommandSwitchesBackAndForthAndRestoresThePlace) {
   TGrabForm& w = makeForm();
-  const QRect place = w.VideoWindow1->geometry();
-  w.FullscreenBtn->click();
-  EXPECT_TRUE(w.VideoWindow1->isFullScreen());
+  const QRect place = controls::VideoWindow1(w)->geometry();
+  controls::FullscreenBtn(w)->click();
+  EXPECT_TRUE(controls::VideoWindow1(w)->isFullScreen());
   EXPECT_EQ(w.FullscreenAction->text(), "Quit fullscreen");
-  EXPECT_TRUE(w.VideoWindow1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(controls::VideoWindow1(w)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   // Keys given in full screen reach the commands.
-  press(w.VideoWindow1, Qt::Key_Return, Qt::AltModifier);
+  press(controls::VideoWindow1(w), Qt::Key_Return, Qt::AltModifier);
   EXPECT_FALSE(w.IsFullscreen());
   EXPECT_EQ(w.FullscreenAction->text(), "Fullscreen");
-  EXPECT_EQ(w.VideoWindow1->geometry(), place);
-  EXPECT_TRUE(w.VideoWindow1->isVisible());
+  EXPECT_EQ(controls::VideoWindow1(w)->geometry(), place);
+  EXPECT_TRUE(controls::VideoWindow1(w)->isVisible());
 }
 
 }  // namespace

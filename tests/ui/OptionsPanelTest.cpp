@@ -1,6 +1,7 @@
 // The options panel: its tabs and texts, what its controls show and hide, the number and digits
 // fields, and how the Settings and Image panel commands show and hide it.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -170,27 +171,27 @@ TEST_F(PicturesTest, SimpleBoxesWriteTheirSetting) {
 
 TEST_F(PicturesTest, SettingsCommandTogglesThePanelOverThePicturePanel) {
   TGrabForm& window = makeForm();
-  window.Erreur_Frame1->show();
+  controls::Erreur_Frame1(window)->show();
   window.optionsActionExecute();
   EXPECT_TRUE(window.optionsActionChecked());
   EXPECT_FALSE(window.ImagePanelActionChecked());
-  EXPECT_TRUE(window.OptionsFrame1->isVisible());
+  EXPECT_TRUE(controls::OptionsFrame1(window)->isVisible());
   EXPECT_TRUE(options().isVisible());
-  EXPECT_FALSE(window.Erreur_Frame1->isVisible());
-  EXPECT_EQ(window.OptionsFrame1->geometry(), window.Panel4->geometry());
+  EXPECT_FALSE(controls::Erreur_Frame1(window)->isVisible());
+  EXPECT_EQ(controls::OptionsFrame1(window)->geometry(), controls::Panel4(window)->geometry());
 
   window.optionsActionExecute();
   EXPECT_FALSE(window.optionsActionChecked());
   EXPECT_TRUE(window.ImagePanelActionChecked());
-  EXPECT_FALSE(window.OptionsFrame1->isVisible());
-  EXPECT_TRUE(window.Panel4->isVisible());
+  EXPECT_FALSE(controls::OptionsFrame1(window)->isVisible());
+  EXPECT_TRUE(controls::Panel4(window)->isVisible());
 }
 
 TEST_F(PicturesTest, SettingsPanelCoversThePicturePanelOnTheRightToo) {
   TGrabForm& window = makeForm();
   window.ImagetteGaucheActionExecute();
   window.optionsActionExecute();
-  EXPECT_EQ(window.OptionsFrame1->pos(), QPoint(438, 66));
+  EXPECT_EQ(controls::OptionsFrame1(window)->pos(), QPoint(438, 66));
 }
 
 TEST_F(PicturesTest, CloseLabelBringsThePicturePanelBack) {
@@ -201,7 +202,7 @@ TEST_F(PicturesTest, CloseLabelBringsThePicturePanelBack) {
   QTest::mouseClick(options().labFermerF6, Qt::LeftButton);
   EXPECT_FALSE(window.optionsActionChecked());
   EXPECT_TRUE(window.ImagePanelActionChecked());
-  EXPECT_FALSE(window.OptionsFrame1->isVisible());
+  EXPECT_FALSE(controls::OptionsFrame1(window)->isVisible());
 }
 
 TEST_F(PicturesTest, DeleteAnsweredNoKeepsTheFilesButUnticksSaveOnQuit) {

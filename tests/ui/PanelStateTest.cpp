@@ -2,6 +2,7 @@
 // the grouped buttons and the intervalometer button show what is open, and the shortcut list
 // shows its texts whole.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -25,14 +26,14 @@ TEST_F(CommandWindowTest, LoadingOrEmptyingClosesTheIntervalometerPanel) {
   load("frames25.avi");
   const auto panelUp = [&] {
     press(&w, Qt::Key_I, Qt::AltModifier);
-    ASSERT_TRUE(w.intervalloframe1->isVisible());
+    ASSERT_TRUE(controls::intervalloframe1(w)->isVisible());
   };
 
   panelUp();
   load("frames25_silent.avi");
-  EXPECT_FALSE(w.intervalloframe1->isVisible());
-  EXPECT_FALSE(w.intervallolab->isVisible());
-  EXPECT_FALSE(w.chronoBtn->isChecked());
+  EXPECT_FALSE(controls::intervalloframe1(w)->isVisible());
+  EXPECT_FALSE(controls::intervallolab(w)->isVisible());
+  EXPECT_FALSE(controls::chronoBtn(w)->isChecked());
   // Shown again, it counts the pictures of the file now loaded (4 s, every 10 frames) and is in
   // front of the navigation bar: a click on its switch reaches the switch.
   w.intervalloframe()->setValue(10);
@@ -40,13 +41,13 @@ TEST_F(CommandWindowTest, LoadingOrEmptyingClosesTheIntervalometerPanel) {
   press(&w, Qt::Key_I, Qt::AltModifier);
   EXPECT_EQ(w.intervalloframe()->chronolab->text(), "11");
   QToolButton* sw = w.intervalloframe()->RxSwitch1;
-  const QPoint onSwitch = sw->mapTo(w.Panel3, sw->rect().center());
-  QWidget* hit = w.Panel3->childAt(onSwitch);
+  const QPoint onSwitch = sw->mapTo(controls::Panel3(w), sw->rect().center());
+  QWidget* hit = controls::Panel3(w)->childAt(onSwitch);
   EXPECT_TRUE(hit == sw || sw->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "");
 
   press(&w, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_FALSE(w.intervalloframe1->isVisible());
-  EXPECT_FALSE(w.chronoBtn->isChecked());
+  EXPECT_FALSE(controls::intervalloframe1(w)->isVisible());
+  EXPECT_FALSE(controls::chronoBtn(w)->isChecked());
 }
 
 // --- Grouped panel buttons and the intervalometer button -----------------------------------------
@@ -72,20 +73,20 @@ TEST_P(PanelButtonsTest, ButtonsShowWhatIsOpen) {
   runList({"/S=" + pictures});
   c.open(w);
   c.after(w);
-  EXPECT_EQ(w.ImagetteBtn->isChecked(), c.pictureShown);
-  EXPECT_EQ(w.OptionsBtn->isChecked(), c.settingsShown);
-  EXPECT_EQ(w.AProposBtn->isChecked(), c.aboutShown);
-  EXPECT_EQ(w.chronoBtn->isChecked(), c.intervalloShown);
-  EXPECT_EQ(w.OptionsFrame1->isVisible(), c.settingsShown);
-  EXPECT_EQ(w.AproposFrame1->isVisible(), c.aboutShown);
-  EXPECT_EQ(w.intervalloframe1->isVisible(), c.intervalloShown);
+  EXPECT_EQ(controls::ImagetteBtn(w)->isChecked(), c.pictureShown);
+  EXPECT_EQ(controls::OptionsBtn(w)->isChecked(), c.settingsShown);
+  EXPECT_EQ(controls::AProposBtn(w)->isChecked(), c.aboutShown);
+  EXPECT_EQ(controls::chronoBtn(w)->isChecked(), c.intervalloShown);
+  EXPECT_EQ(controls::OptionsFrame1(w)->isVisible(), c.settingsShown);
+  EXPECT_EQ(controls::AproposFrame1(w)->isVisible(), c.aboutShown);
+  EXPECT_EQ(controls::intervalloframe1(w)->isVisible(), c.intervalloShown);
 }
 
 void nothing(TGrabForm&) {}
 void settings(TGrabForm& w) { QTest::keyClick(&w, Qt::Key_F10); }
 void about(TGrabForm& w) { QTest::keyClick(&w, Qt::Key_F1); }
-void intervallo(TGrabForm& w) { w.chronoBtn->click(); }
-void clickVideo(TGrabForm& w) { QTest::mouseClick(w.VideoWindow1, Qt::LeftButton); }
+void intervallo(TGrabForm& w) { controls::chronoBtn(w)->click(); }
+void clickVideo(TGrabForm& w) { QTest::mouseClick(controls::VideoWindow1(w), Qt::LeftButton); }
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelButtonsTest,

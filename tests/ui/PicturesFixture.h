@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +99,7 @@ class PicturesTest : public ::testing::Test {
     auto source = std::make_unique<TgrabFile>(videoPath, dm);
     TgrabFile& file = *source;
     form->session().Install(std::move(source), std::make_unique<TGrabFilePosition>(&file, 0));
-    EXPECT_EQ(file.Render(form->VideoWindow1), RenderOk);
+    EXPECT_EQ(file.Render(controls::VideoWindow1(*form)), RenderOk);
     form->session().MarkReady();
     form->UpdateRoot();
     form->UpdateNextName();

@@ -1,6 +1,7 @@
 // The preferences and the window: loading them into the controls at the first show, reading
 // them back for a save, and the question at closing. Every store lives in a temporary folder.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -44,7 +45,7 @@ TEST_F(PicturesTest, FirstStartTakesTheDefaultsAndCentresTheWindow) {
   EXPECT_EQ(Prefs.JpegQuality, 50);
   EXPECT_TRUE(options().rbNumero->isChecked());
   EXPECT_TRUE(options().cbConfirm->isChecked());
-  EXPECT_EQ(window.DestLab->text(), path("Pictures/Pictorel_0000.bmp"));
+  EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/Pictorel_0000.bmp"));
   EXPECT_FALSE(QFileInfo::exists(where.userFile)) << "loading writes nothing";
 }
 
@@ -66,14 +67,14 @@ TEST_F(PicturesTest, StoredPreferencesReachTheControlsAndWhatTheyDrive) {
   EXPECT_EQ(window.pos(), QPoint(20, 10));
   EXPECT_TRUE(options().cbPrefsQuittant->isChecked());
   EXPECT_FALSE(options().cbImagetteGauche->isChecked());
-  EXPECT_EQ(window.Panel3->x(), 0);
-  EXPECT_EQ(window.Panel4->x(), 438);
+  EXPECT_EQ(controls::Panel3(window)->x(), 0);
+  EXPECT_EQ(controls::Panel4(window)->x(), 438);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 1);
   EXPECT_FALSE(options().GroupBox2->isHidden());
   EXPECT_EQ(options().TrackBar1->value(), 100);
   EXPECT_EQ(Prefs.JpegQuality, 100) << "held to the slider's range";
   EXPECT_EQ(options().rgImageRatio->ItemIndex(), 2);
-  EXPECT_EQ(window.VideoWindow1->geometry(), QRect(24, 120, 384, 216));
+  EXPECT_EQ(controls::VideoWindow1(window)->geometry(), QRect(24, 120, 384, 216));
   EXPECT_TRUE(options().rbTimecode->isChecked());
   EXPECT_TRUE(options().DigitsEdit->isHidden());
   EXPECT_EQ(options().NomRacineEdit->text(), "Trip");
@@ -82,14 +83,14 @@ TEST_F(PicturesTest, StoredPreferencesReachTheControlsAndWhatTheyDrive) {
   EXPECT_EQ(options().numEdit->text(), "000000");
   EXPECT_TRUE(options().cbSortShortcut->isChecked());
   EXPECT_FALSE(options().cbConfirm->isChecked());
-  EXPECT_TRUE(window.cbMuteVideo->isChecked());
-  EXPECT_EQ(window.GaugeVolume->Progress(), 40);
-  EXPECT_TRUE(window.cbDeinterlaceImage->isChecked());
+  EXPECT_TRUE(controls::cbMuteVideo(window)->isChecked());
+  EXPECT_EQ(controls::GaugeVolume(window)->Progress(), 40);
+  EXPECT_TRUE(controls::cbDeinterlaceImage(window)->isChecked());
   EXPECT_FALSE(options().cbUtiliserNomVideo->isChecked());
   EXPECT_TRUE(options().cbLimiterLongueur->isHidden());
   EXPECT_EQ(options().deDossierSave->text(), path("stored/"));
   EXPECT_TRUE(QFileInfo(path("stored")).isDir());
-  EXPECT_EQ(window.DestLab->text(), path("stored/Trip_{timecode}.jpg"));
+  EXPECT_EQ(controls::DestLab(window)->text(), path("stored/Trip_{timecode}.jpg"));
 }
 
 TEST_F(PicturesTest, ChoicesStoredOutOfRangeFallBackToTheirDefaults) {
@@ -106,7 +107,7 @@ TEST_F(PicturesTest, ChoicesStoredOutOfRangeFallBackToTheirDefaults) {
   EXPECT_TRUE(options().rbNumero->isChecked());
   EXPECT_EQ(Prefs.Digits, 20);
   EXPECT_EQ(options().numEdit->text().size(), 20);
-  EXPECT_TRUE(window.DestLab->text().endsWith("_00000000000000000000.bmp"));
+  EXPECT_TRUE(controls::DestLab(window)->text().endsWith("_00000000000000000000.bmp"));
 }
 
 TEST_F(PicturesTest, PlaceOffEveryScreenIsNotUsed) {
@@ -130,7 +131,7 @@ TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame)
   options().cbLimiterLongueur->click();
   options().cbImagetteGauche->click();
   options().deDossierSave->setText(path("typed"));  // typed: taken at the save
-  window.cbDeinterlaceImage->click();
+  controls::cbDeinterlaceImage(window)->click();
   window.move(33, 44);
 
   window.ControlsToPrefs();

@@ -2,6 +2,7 @@
 // while a dialog waits for the user, the pictures-folder dialog, and the scene button with
 // nothing loaded.
 #include <gtest/gtest.h>
+#include "tests/ui/WindowControls.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -26,7 +27,7 @@ TEST_F(AutoTest, MissingFileNamedOnTheCommandLineIsReportedAsAFailedOpen) {
   form->FormActivate();
   // From the command line nobody may be there to press OK: shown (and written to standard error)
   // without a wait, and counted for the exit status.
-  EXPECT_TRUE(form->Erreur_Frame1->isVisible());
+  EXPECT_TRUE(controls::Erreur_Frame1(*form)->isVisible());
   const QString message = form->errorPanel()->Memo2->toPlainText();
   EXPECT_TRUE(message.contains(missing + " cannot be read: No such file or directory."))
       << message.toStdString();
@@ -142,13 +143,13 @@ TEST_F(CommandWindowTest, SceneButtonAfterEmptyWritesNothing) {
   w.SetSceneModule(&sm);
   const QString clip = copyClip("dv_2s_apart.avi", "videos/takes.avi");
   w.LoadVideoFile(clip);
-  ASSERT_TRUE(w.ScnBtn->isEnabled());
+  ASSERT_TRUE(controls::ScnBtn(w)->isEnabled());
   press(&w, Qt::Key_X, Qt::ControlModifier);
 
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(path("")));
-  ASSERT_TRUE(w.ScnBtn->isEnabled());  // emptying keeps the button as it is
-  w.ScnBtn->click();
+  ASSERT_TRUE(controls::ScnBtn(w)->isEnabled());  // emptying keeps the button as it is
+  controls::ScnBtn(w)->click();
   const QStringList written = QDir(path("")).entryList({"*.scn"}, QDir::Files);
   QDir::setCurrent(before);
   EXPECT_TRUE(written.isEmpty()) << written.join(", ").toStdString();

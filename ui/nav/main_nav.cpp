@@ -39,17 +39,18 @@ constexpr int TransportFreeze = 4298;
 // What the slider, the timecode edit and the full-screen video tell the window.
 class NavigationHooks : public QObject {
  public:
-  explicit NavigationHooks(TGrabForm* form) : QObject(form), m_form(form) {}
+  NavigationHooks(TGrabForm* form, QSlider* slider, QLineEdit* timecode, QWidget* video)
+      : QObject(form), m_form(form), m_slider(slider), m_timecode(timecode), m_video(video) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     TGrabForm& form = *m_form;
-    if (watched == form.tb) {
+    if (watched == m_slider) {
       // Any press on the slider (handle or track) holds the display; the release seeks to
       // where the slider then stands.
       if (event->type() == QEvent::MouseButtonPress) form.tbMouseDown();
       if (event->type() == QEvent::MouseButtonRelease) form.tbMouseUp();
-    } else if (watched == form.CurrentEdit) {
+    } else if (watched == m_timecode) {
       // The field has the keyboard from start-up: a click in it is what says the user edits it.
       if (event->type() == QEvent::MouseButtonPress) form.beginTimecodeEdit();
       // Entering and leaving by the user's own moves only: not when another program or a menu
@@ -63,8 +64,7 @@ class NavigationHooks : public QObject {
             form.CurrentEditExit();
         }
       }
-    } else if (watched == form.VideoWindow1 && event->type() == QEvent::KeyPress &&
-               form.VideoWindow1->isWindow()) {
+    } else if (watched == m_video && event->type() == QEvent::KeyPress && m_video->isWindow()) {
       // In full screen the video is a window of its own: its keys follow the same rule.
       return form.RunCommandKey(static_cast<QKeyEvent*>(event));
     }
@@ -73,6 +73,9 @@ class NavigationHooks : public QObject {
 
  private:
   TGrabForm* m_form;
+  QSlider* m_slider;
+  QLineEdit* m_timecode;
+  QWidget* m_video;
 };
 
 }  // namespace
@@ -127,7 +130,7 @@ void TGrabForm::buildNavigationBars() {
 
 void TGrabForm::connectNavigationControls() {
   connect(Timer1, &QTimer::timeout, this, &TGrabForm::Timer1Timer);
-  auto* hooks = new NavigationHooks(this);
+  auto* hooks = new NavigationHooks(this, tb, CurrentEdit, VideoWindow1);
   tb->installEventFilter(hooks);
   CurrentEdit->installEventFilter(hooks);
   VideoWindow1->installEventFilter(hooks);

@@ -108,7 +108,6 @@ class TGrabForm : public QWidget, public CommandListHost {
   Session& session() const { return *m_session; }
   QString VersionText;
   QString BuildDateText;
-  QTimer* Timer1 = nullptr;  // the 25 ms display refresh
 
   // What the open-video and save-picture dialogs show (the toolkit's filter form).
   struct FileDialogTexts {
@@ -119,46 +118,6 @@ class TGrabForm : public QWidget, public CommandListHost {
   };
   FileDialogTexts odFichier;
   FileDialogTexts sd;
-
-  // --- Controls, by region.
-  QToolBar* ToolBar1 = nullptr;
-
-  QFrame* Panel1 = nullptr;  // info bar
-  ElidedLabel* EnCoursLab = nullptr;  // the source's description, shortened in the middle
-  QLabel* DureeLab = nullptr;
-
-  QFrame* Panel3 = nullptr;  // video panel
-  QLineEdit* CurrentEdit = nullptr;
-  QLabel* scnLab = nullptr;
-  QLabel* srtlab = nullptr;
-  QLabel* labTaille = nullptr;
-  VideoWidget* VideoWindow1 = nullptr;
-  QSlider* tb = nullptr;
-  QFrame* nav_fileframe1 = nullptr;
-  QFrame* nav_CDframe1 = nullptr;
-  QFrame* nav_captureframe1 = nullptr;
-  QFrame* nav_videframe1 = nullptr;
-  QFrame* intervalloframe1 = nullptr;
-
-  QFrame* Panel4 = nullptr;  // picture panel
-  QFrame* Bevel1 = nullptr;
-  QLabel* SnapLab = nullptr;
-  QLabel* labImagetteTaille = nullptr;
-  QFrame* Bevel3 = nullptr;
-  QLabel* Image = nullptr;
-  QLabel* labsnapname = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QCheckBox* cbDeinterlaceImage = nullptr;
-  QCheckBox* cbMuteVideo = nullptr;
-  NeedleGauge* GaugeVolume = nullptr;
-  QFrame* OptionsFrame1 = nullptr;
-  QFrame* AproposFrame1 = nullptr;
-
-  QFrame* Panel2 = nullptr;  // bottom bar
-  QLabel* DestLab = nullptr;
-  QLabel* intervallolab = nullptr;
-
-  QFrame* Erreur_Frame1 = nullptr;
 
   // --- Grab, snapshot and save (main_grab.cpp)
   // Sizes the picture to the chosen aspect of the frame shown, and the video surface to match.
@@ -272,34 +231,6 @@ class TGrabForm : public QWidget, public CommandListHost {
   TAction* OuvrirListeAction = nullptr;
   TAction* ImagetteGaucheAction = nullptr;
   TAction* VertFlipAction = nullptr;
-  // Toolbar buttons, left to right.
-  QToolButton* OpenBtn = nullptr;
-  QToolButton* PasteBtn = nullptr;
-  QToolButton* OuvrirCDBtn = nullptr;
-  QToolButton* ListeBtn = nullptr;
-  QToolButton* ViderBtn = nullptr;
-  QToolButton* CaptureBtn = nullptr;
-  QToolButton* SettingsBtn = nullptr;
-  QToolButton* GrabBtn = nullptr;
-  QToolButton* SnapBtn = nullptr;
-  QToolButton* SaveBtn = nullptr;
-  QToolButton* CopierBtn = nullptr;
-  QToolButton* FullscreenBtn = nullptr;
-  QToolButton* ToolButton1 = nullptr;
-  QToolButton* ScnBtn = nullptr;
-  QToolButton* chronoBtn = nullptr;
-  QToolButton* ChangerSaveBtn = nullptr;
-  QToolButton* ImagetteBtn = nullptr;
-  QToolButton* OptionsBtn = nullptr;
-  QToolButton* AProposBtn = nullptr;
-  QToolButton* QuitterBtn = nullptr;
-  // The video's and the picture's right-click menus; the drop-down menus of the disc, capture and
-  // capture-settings buttons, which their owners fill each time they open.
-  QMenu* pmEcran = nullptr;
-  QMenu* pmImagette = nullptr;
-  QMenu* CDMenu = nullptr;
-  QMenu* CaptureMenu = nullptr;
-  QMenu* SettingsMenu = nullptr;
   // The key rule: the first command in table order that carries the key gets it; a disabled one
   // lets the key go on to the focused control. True when a command used the key up.
   bool RunCommandKey(QKeyEvent* key);
@@ -486,6 +417,77 @@ class TGrabForm : public QWidget, public CommandListHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls, by region: the window's own business. Tests find them by their object names,
+  // as a user finds them by sight.
+  QTimer* Timer1 = nullptr;  // the 25 ms display refresh
+  QToolBar* ToolBar1 = nullptr;
+
+  QFrame* Panel1 = nullptr;  // info bar
+  ElidedLabel* EnCoursLab = nullptr;  // the source's description, shortened in the middle
+  QLabel* DureeLab = nullptr;
+
+  QFrame* Panel3 = nullptr;  // video panel
+  QLineEdit* CurrentEdit = nullptr;
+  QLabel* scnLab = nullptr;
+  QLabel* srtlab = nullptr;
+  QLabel* labTaille = nullptr;
+  VideoWidget* VideoWindow1 = nullptr;
+  QSlider* tb = nullptr;
+  QFrame* nav_fileframe1 = nullptr;
+  QFrame* nav_CDframe1 = nullptr;
+  QFrame* nav_captureframe1 = nullptr;
+  QFrame* nav_videframe1 = nullptr;
+  QFrame* intervalloframe1 = nullptr;
+
+  QFrame* Panel4 = nullptr;  // picture panel
+  QFrame* Bevel1 = nullptr;
+  QLabel* SnapLab = nullptr;
+  QLabel* labImagetteTaille = nullptr;
+  QFrame* Bevel3 = nullptr;
+  QLabel* Image = nullptr;
+  QLabel* labsnapname = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QCheckBox* cbDeinterlaceImage = nullptr;
+  QCheckBox* cbMuteVideo = nullptr;
+  NeedleGauge* GaugeVolume = nullptr;
+  QFrame* OptionsFrame1 = nullptr;
+  QFrame* AproposFrame1 = nullptr;
+
+  QFrame* Panel2 = nullptr;  // bottom bar
+  QLabel* DestLab = nullptr;
+  QLabel* intervallolab = nullptr;
+
+  QFrame* Erreur_Frame1 = nullptr;
+
+  // Toolbar buttons, left to right.
+  QToolButton* OpenBtn = nullptr;
+  QToolButton* PasteBtn = nullptr;
+  QToolButton* OuvrirCDBtn = nullptr;
+  QToolButton* ListeBtn = nullptr;
+  QToolButton* ViderBtn = nullptr;
+  QToolButton* CaptureBtn = nullptr;
+  QToolButton* SettingsBtn = nullptr;
+  QToolButton* GrabBtn = nullptr;
+  QToolButton* SnapBtn = nullptr;
+  QToolButton* SaveBtn = nullptr;
+  QToolButton* CopierBtn = nullptr;
+  QToolButton* FullscreenBtn = nullptr;
+  QToolButton* ToolButton1 = nullptr;
+  QToolButton* ScnBtn = nullptr;
+  QToolButton* chronoBtn = nullptr;
+  QToolButton* ChangerSaveBtn = nullptr;
+  QToolButton* ImagetteBtn = nullptr;
+  QToolButton* OptionsBtn = nullptr;
+  QToolButton* AProposBtn = nullptr;
+  QToolButton* QuitterBtn = nullptr;
+  // The video's and the picture's right-click menus; the drop-down menus of the disc, capture and
+  // capture-settings buttons, which their owners fill each time they open.
+  QMenu* pmEcran = nullptr;
+  QMenu* pmImagette = nullptr;
+  QMenu* CDMenu = nullptr;
+  QMenu* CaptureMenu = nullptr;
+  QMenu* SettingsMenu = nullptr;
+
   void buildLayout();  // main_layout.cpp
   void FormCreate();
   void FormShow();  // the first show only
