@@ -16,7 +16,9 @@ TPrefs Prefs;
 
 namespace {
 
-using Field = std::variant<int TPrefs::*, bool TPrefs::*, QString TPrefs::*>;
+using Field = std::variant<int TPrefs::*, bool TPrefs::*, QString TPrefs::*,
+                           ImageExtensionChoice TPrefs::*, ImageRatioChoice TPrefs::*,
+                           NameSuffixChoice TPrefs::*, IntervalloUnitIndex TPrefs::*>;
 
 struct KeyField {
   QStringView key;
@@ -131,6 +133,8 @@ void LoadPrefs(TPrefs& prefs, const PrefsLocations& where, QSize screenSize) {
           using T = std::remove_cvref_t<decltype(prefs.*member)>;
           if constexpr (std::is_same_v<T, int>)
             prefs.*member = read.integer(kf.key, defaults.*member);
+          else if constexpr (std::is_enum_v<T>)  // every int is a value of these enums
+            prefs.*member = T(read.integer(kf.key, defaults.*member));
           else if constexpr (std::is_same_v<T, bool>)
             prefs.*member = read.boolean(kf.key, defaults.*member);
           else
@@ -166,8 +170,8 @@ bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp
     std::visit(
         [&](auto member) {
           using T = std::remove_cvref_t<decltype(prefs.*member)>;
-          if constexpr (std::is_same_v<T, int>)
-            put(kf.key, QString::number(prefs.*member));
+          if constexpr (std::is_same_v<T, int> || std::is_enum_v<T>)
+            put(kf.key, QString::number(int(prefs.*member)));
           else if constexpr (std::is_same_v<T, bool>)
             put(kf.key, flag(prefs.*member));
           else
@@ -183,7 +187,7 @@ bool SavePrefs(const TPrefs& prefs, const PrefsLocations& where, const SaveStamp
 
 void SelectPrefsStore(TPrefs& prefs, int index, const PrefsLocations& where) {
   if (index < 0 || index > 2) return;
-  prefs.PrefsStore = static_cast<uint8_t>(index + 1);
+  prefs.PrefsStore = static_cast<PrefsStoreKind>(index + 1);
   // The ini files found first at start would hide the chosen store: they go.
   if (prefs.PrefsStore == StoreRegistry || prefs.PrefsStore == StoreSystemIni) {
     if (storeFileExists(where.programIni)) DeleteFileForced(where.programIni);

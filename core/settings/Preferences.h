@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/settings/IntervalloLogic.h"
 #include "core/settings/PrefsStore.h"
 
 class Dialogs;
@@ -21,10 +22,10 @@ struct TPrefs {
   int WindowHeight = 541;
   int WindowWidth = 686;
   bool SaveOnQuit = false;
-  int ImageExtension = ExtensionBmp;         // ImageExtensionChoice
+  ImageExtensionChoice ImageExtension = ExtensionBmp;
   int JpegQuality = 50;                      // 1..100
-  int ImageRatio = RatioNative;              // ImageRatioChoice
-  int NameSuffixKind = SuffixRunningNumber;  // NameSuffixChoice
+  ImageRatioChoice ImageRatio = RatioNative;
+  NameSuffixChoice NameSuffixKind = SuffixRunningNumber;
   QString Root = QStringLiteral("Pictorel");
   int RootLength = 8;
   int Digits = 4;
@@ -36,11 +37,11 @@ struct TPrefs {
   bool BeepOn = false;
   QString PicturesFolder;  // computed at load; always ends with "/"
   int IntervalloValue = 10;
-  int IntervalloUnit = 0;  // IntervalloUnitIndex: seconds, frames, minutes
+  IntervalloUnitIndex IntervalloUnit = UnitSeconds;
   bool UseVideoName = true;
   bool LimitLength = true;
   bool PictureAtLeft = true;
-  uint8_t PrefsStore = StoreNone;  // not itself stored
+  PrefsStoreKind PrefsStore = StoreNone;  // not itself stored
 
   bool operator==(const TPrefs&) const = default;
 };

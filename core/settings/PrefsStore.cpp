@@ -59,7 +59,7 @@ bool storeFileExists(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
-uint8_t chooseStore(const PrefsLocations& where) {
+PrefsStoreKind chooseStore(const PrefsLocations& where) {
   if (storeFileExists(where.programIni)) return StoreProgramIni;
   if (storeFileExists(where.systemIni)) return StoreSystemIni;
   return StoreRegistry;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-enum : uint8_t {
+enum PrefsStoreKind : uint8_t {
   StoreNone = 0,        // nothing chosen yet: a save writes nothing
   StoreRegistry = 1,    // $XDG_CONFIG_HOME/Velmoran/Pictorel.conf
   StoreSystemIni = 2,   // Pictorel.ini in the first folder of $XDG_CONFIG_DIRS
@@ -39,4 +39,4 @@ bool storeFileExists(const QString& path);
 
 // The store a load uses: the first ini file that exists, else the user file (whether it exists
 // or not).
-uint8_t chooseStore(const PrefsLocations& where);
+PrefsStoreKind chooseStore(const PrefsLocations& where);

@@ -64,8 +64,8 @@ TEST(NamingTest, NextNameFromFolderRootAndNumberOrTimecode) {
     prefs.UseVideoName = c.useVideoName;
     prefs.LimitLength = c.limitLength;
     prefs.RootLength = c.rootLength;
-    prefs.NameSuffixKind = c.suffixKind;
-    prefs.ImageExtension = c.extension;
+    prefs.NameSuffixKind = NameSuffixChoice(c.suffixKind);
+    prefs.ImageExtension = ImageExtensionChoice(c.extension);
     const QString root = computeRoot(rootInputs(prefs, c.videoFile, c.path));
     const NextName next = nextName(nameInputs(prefs, root, c.number, c.timecode));
     EXPECT_EQ(next.NextFileName, QString(c.expected)) << c.what;

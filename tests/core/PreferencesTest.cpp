@@ -81,10 +81,10 @@ TPrefs unusualPrefs() {
   p.WindowHeight = 600;
   p.WindowWidth = 800;
   p.SaveOnQuit = true;
-  p.ImageExtension = 1;
+  p.ImageExtension = ExtensionJpeg;
   p.JpegQuality = 93;
-  p.ImageRatio = 2;
-  p.NameSuffixKind = 0;
+  p.ImageRatio = RatioForced16x9;
+  p.NameSuffixKind = SuffixTimecode;
   p.Root = QStringLiteral("Été à Nice");
   p.RootLength = 12;
   p.Digits = 6;
@@ -95,7 +95,7 @@ TPrefs unusualPrefs() {
   p.SoundVolume = 30;
   p.BeepOn = true;
   p.IntervalloValue = 250;
-  p.IntervalloUnit = 2;
+  p.IntervalloUnit = UnitMinutes;
   p.UseVideoName = false;
   p.LimitLength = false;
   p.PictureAtLeft = false;

@@ -44,7 +44,7 @@ TEST_F(AutoTest, NextWithoutPatternOrAfterTheLastFileGoesOn) {
            "/F=" + path("one") + "/*.avi", "/P=0:00:02:00", "/G", "/+", "/B"});
   // Nothing loaded by the unmatched pattern; one picture of the one file; the list went on.
   EXPECT_EQ(savedIndexes(), QList<int>({50}));
-  EXPECT_EQ(Prefs.ImageExtension, 0);
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
 }
 
 TEST_F(AutoTest, FileNamedAloneOnTheCommandLineIsLoaded) {
@@ -59,10 +59,10 @@ TEST_F(AutoTest, FileNamedAloneOnTheCommandLineIsLoaded) {
 TEST_F(AutoTest, ListRunsOnceAtTheFirstActivationOnly) {
   makeForm();
   runList({"/B"});
-  EXPECT_EQ(Prefs.ImageExtension, 0);
-  Prefs.ImageExtension = 1;
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
+  Prefs.ImageExtension = ExtensionJpeg;
   form->FormActivate();  // activated again: nothing pending, nothing runs
-  EXPECT_EQ(Prefs.ImageExtension, 1);
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionJpeg);
 }
 
 TEST_F(AutoTest, EscapeDuringAWaitEndsTheList) {
@@ -206,7 +206,7 @@ TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
   EXPECT_EQ(Prefs.Root, "holiday");
   EXPECT_FALSE(Prefs.UseVideoName);
   EXPECT_EQ(form->options()->NomRacineEdit->text(), "holiday");
-  EXPECT_EQ(Prefs.NameSuffixKind, 1);
+  EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
   EXPECT_EQ(form->session().NextName().FileName, path("cut") + "/holiday_007.bmp");
   EXPECT_FALSE(form->HasPendingCommandList());
 }

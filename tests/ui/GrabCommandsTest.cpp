@@ -107,12 +107,12 @@ TEST_F(PicturesTest, PictureSideCommandAndItsBoxMoveThePanelsTogether) {
 TEST_F(PicturesTest, FormatCommandsSelectTheFormatShowTheQualityAndRename) {
   TGrabForm& window = makeForm();
   window.JpegActionExecute();
-  EXPECT_EQ(Prefs.ImageExtension, 1);
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionJpeg);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 1);
   EXPECT_FALSE(options().GroupBox2->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith(".jpg"));
   window.BmpActionExecute();
-  EXPECT_EQ(Prefs.ImageExtension, 0);
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
   EXPECT_TRUE(options().GroupBox2->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith(".bmp"));

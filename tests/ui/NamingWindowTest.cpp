@@ -93,19 +93,19 @@ TEST_F(PicturesTest, AfterAWriteTheNumberMovesOnAndTheBarWarnsOfTheNextFile) {
 TEST_F(PicturesTest, NamingCommandsSwitchTheFormTheChoiceAndTheDigitsField) {
   TGrabForm& window = makeForm();
   window.AjouterTimecodeActionExecute();
-  EXPECT_EQ(Prefs.NameSuffixKind, 0);
+  EXPECT_EQ(Prefs.NameSuffixKind, SuffixTimecode);
   EXPECT_TRUE(options().rbTimecode->isChecked());
   EXPECT_TRUE(options().DigitsEdit->isHidden());
   EXPECT_TRUE(options().LabDigits->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith("_{timecode}.bmp"));
 
   options().rbNumero->click();  // the choice runs the command
-  EXPECT_EQ(Prefs.NameSuffixKind, 1);
+  EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
   EXPECT_FALSE(options().DigitsEdit->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith("_0000.bmp"));
 
   options().rbTimecode->click();
-  EXPECT_EQ(Prefs.NameSuffixKind, 0);
+  EXPECT_EQ(Prefs.NameSuffixKind, SuffixTimecode);
 }
 
 TEST_F(PicturesTest, FixedRootAppliesOnlyWhereTheVideoNameDoesNot) {

@@ -155,7 +155,7 @@ TEST_F(PicturesTest, AspectChoiceAppliesTheAspect) {
   TGrabForm& window = makeForm();
   loadFakeFile(pictures::patternFrame(720, 576));
   options().rgImageRatio->Item(2)->click();
-  EXPECT_EQ(Prefs.ImageRatio, 2);
+  EXPECT_EQ(Prefs.ImageRatio, RatioForced16x9);
   EXPECT_EQ(QSize(window.PictureWidth, window.PictureHeight), QSize(720, 405));
 }
 

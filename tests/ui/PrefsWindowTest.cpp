@@ -99,11 +99,11 @@ TEST_F(PicturesTest, ChoicesStoredOutOfRangeFallBackToTheirDefaults) {
       QStringLiteral("Extension de l'image=-1\nRatio de l'image=7\nAjouter au nom de l'image=5\n"
                      "Nb de Digits=99\n"));
   TGrabForm& window = makeForm();
-  EXPECT_EQ(Prefs.ImageExtension, 0);
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
   EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
-  EXPECT_EQ(Prefs.ImageRatio, 0);
+  EXPECT_EQ(Prefs.ImageRatio, RatioNative);
   EXPECT_EQ(options().rgImageRatio->ItemIndex(), 0);
-  EXPECT_EQ(Prefs.NameSuffixKind, 1);
+  EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
   EXPECT_TRUE(options().rbNumero->isChecked());
   EXPECT_EQ(Prefs.Digits, 20);
   EXPECT_EQ(options().numEdit->text().size(), 20);
@@ -144,10 +144,10 @@ TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame)
   TPrefs loaded;
   LoadPrefs(loaded, where, QSize(1024, 768));
   EXPECT_EQ(loaded, Prefs);
-  EXPECT_EQ(loaded.ImageExtension, 1);
+  EXPECT_EQ(loaded.ImageExtension, ExtensionJpeg);
   EXPECT_EQ(loaded.JpegQuality, 77);
-  EXPECT_EQ(loaded.ImageRatio, 1);
-  EXPECT_EQ(loaded.NameSuffixKind, 0);
+  EXPECT_EQ(loaded.ImageRatio, RatioForced4x3);
+  EXPECT_EQ(loaded.NameSuffixKind, SuffixTimecode);
   EXPECT_EQ(loaded.Root, "Saved root");
   EXPECT_EQ(loaded.RootLength, 12);
   EXPECT_EQ(loaded.Digits, 3);

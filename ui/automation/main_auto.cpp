@@ -23,7 +23,7 @@ void TGrabForm::buildAutomation() {
     UpdateIntervallo();
   });
   connect(panel, &Tintervalloframe::unitChanged, this, [this](int unit) {
-    Prefs.IntervalloUnit = unit;
+    Prefs.IntervalloUnit = IntervalloUnitIndex(std::clamp(unit, int(UnitSeconds), int(UnitMinutes)));
     UpdateIntervallo();
   });
   connect(panel, &Tintervalloframe::switchClicked, this, [this] { IntervalloGoAction->Execute(); });

@@ -372,8 +372,8 @@ void TOptionsFrame::connectControls() {
   connect(BitBtn2, &QPushButton::clicked, this, &TOptionsFrame::secretClicked);
 
   connect(rgImageExtension, &TRadioGroup::Click, this, [this](int index) {
-    Prefs.ImageExtension = index;
-    GroupBox2->setVisible(index == 1);
+    Prefs.ImageExtension = index == 1 ? ExtensionJpeg : ExtensionBmp;
+    GroupBox2->setVisible(Prefs.ImageExtension == ExtensionJpeg);
     emit imageExtensionChanged();
   });
   connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
@@ -381,7 +381,7 @@ void TOptionsFrame::connectControls() {
     Prefs.JpegQuality = position;
   });
   connect(rgImageRatio, &TRadioGroup::Click, this, [this](int index) {
-    Prefs.ImageRatio = index;
+    Prefs.ImageRatio = ImageRatioChoice(std::clamp(index, int(RatioNative), int(RatioForced16x9)));
     emit imageRatioChanged();
   });
   connect(NomRacineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -454,15 +454,18 @@ QString TOptionsFrame::NumberText() const { return numEdit->text(); }
 void TOptionsFrame::ReadPreferences(TPrefs& prefs) const {
   prefs.SaveOnQuit = cbPrefsQuittant->isChecked();
   prefs.PictureAtLeft = cbImagetteGauche->isChecked();
-  if (rgImageExtension->ItemIndex() >= 0) prefs.ImageExtension = rgImageExtension->ItemIndex();
+  if (rgImageExtension->ItemIndex() >= 0)
+    prefs.ImageExtension = rgImageExtension->ItemIndex() == 1 ? ExtensionJpeg : ExtensionBmp;
   prefs.JpegQuality = TrackBar1->value();
-  if (rgImageRatio->ItemIndex() >= 0) prefs.ImageRatio = rgImageRatio->ItemIndex();
+  if (rgImageRatio->ItemIndex() >= 0)
+    prefs.ImageRatio =
+        ImageRatioChoice(std::clamp(rgImageRatio->ItemIndex(), int(RatioNative), int(RatioForced16x9)));
   prefs.NameSuffixKind = rbTimecode->isChecked() ? SuffixTimecode : SuffixRunningNumber;
   prefs.Root = NomRacineEdit->text();
   prefs.RootLength = RacineLengthEdit->value();
   prefs.Digits = DigitsEdit->value();
   prefs.SortShortcutsByName = !cbSortShortcut->isChecked();
-  if (rgPrefs->ItemIndex() >= 0) prefs.PrefsStore = uint8_t(rgPrefs->ItemIndex() + 1);
+  if (rgPrefs->ItemIndex() >= 0) prefs.PrefsStore = PrefsStoreKind(std::min(rgPrefs->ItemIndex(), 2) + 1);
   prefs.ConfirmOverwrite = cbConfirm->isChecked();
   // An emptied field keeps the folder in force: no picture goes to an unknown place.
   const QString folder = folderText().trimmed();

@@ -99,7 +99,7 @@ void CommandList::runCommand(const TparamObject& command, size_t& index) {
     case u'I': {
       struct UnitWord {
         const char* word;
-        int unit;
+        IntervalloUnitIndex unit;
       };
       // Tried in this order.
       static constexpr UnitWord words[] = {

@@ -17,6 +17,7 @@
 #include "core/formats/Bitmap.h"
 #include "core/settings/IntervalloLogic.h"
 #include "core/settings/PrefsStore.h"
+#include "core/settings/Preferences.h"
 #include "core/settings/params.h"
 #include "core/sources/GrabUnit.h"
 #include "ui/commands/actions.h"
@@ -526,7 +527,7 @@ class TGrabForm : public QWidget, public CommandListHost {
   void showPictureSaved(bool saved);
   // Sizes the picture for a frame of `frame` under the aspect chosen, and the video surface.
   void layoutForFrame(QSize frame);
-  void chooseImageRatio(int imageRatio);
+  void chooseImageRatio(ImageRatioChoice imageRatio);
   void showNextName(const NextNameState& next);
   void deDossierSaveBrowse();
   TOptionsFrame* m_options = nullptr;

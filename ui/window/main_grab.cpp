@@ -273,7 +273,7 @@ void TGrabForm::Ratio4x3ActionExecute() { chooseImageRatio(RatioForced4x3); }
 
 void TGrabForm::Ratio16x9ActionExecute() { chooseImageRatio(RatioForced16x9); }
 
-void TGrabForm::chooseImageRatio(int imageRatio) {
+void TGrabForm::chooseImageRatio(ImageRatioChoice imageRatio) {
   Prefs.ImageRatio = imageRatio;
   m_options->ShowPreferences(Prefs);
   ApplyAspectRatio();

@@ -142,7 +142,8 @@ void TGrabForm::ControlsToPrefs() {
   if (auto* beep = findChild<QAbstractButton*>("cbBeep")) Prefs.BeepOn = beep->isChecked();
   if (auto* value = findChild<QSpinBox*>("RxSpinEdit7")) Prefs.IntervalloValue = value->value();
   if (auto* unit = findChild<QComboBox*>("cboxIntervallo"))
-    if (unit->currentIndex() >= 0) Prefs.IntervalloUnit = unit->currentIndex();
+    if (unit->currentIndex() >= 0)
+      Prefs.IntervalloUnit = IntervalloUnitIndex(std::min(unit->currentIndex(), int(UnitMinutes)));
 
   QString why;
   if (SavePrefs(Prefs, prefsLocations(), currentSaveStamp(VersionText), &why) ||
