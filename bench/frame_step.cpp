@@ -46,9 +46,10 @@ int main(int argc, char** argv) {
   auto step = [&](void (TgrabFile::*op)(), int64_t expectedFrame, std::vector<double>& times) {
     QElapsedTimer t;
     t.start();
-    SeekFrameArrived = false;
+    std::atomic<bool>& arrived = dm.Superposer().Arrivals().SeekFrameArrived;
+    arrived = false;
     (source.*op)();
-    WaitUntil([] { return SeekFrameArrived.load(); }, 20000);
+    WaitUntil([&] { return arrived.load(); }, 20000);
     times.push_back(t.nsecsElapsed() / 1e6);
     source.GetPosition(position);
     if (frameOf(source, position.Time) != expectedFrame) ++wrong;

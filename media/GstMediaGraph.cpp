@@ -781,7 +781,7 @@ void GstMediaGraph::Run() {
     // before the caller cleared the flag: say so again.
     m_loadRun = true;
     int64_t ignored = 0;
-    if (heldFrameIsCurrent(&ignored)) RaiseFlag(RenderFrameArrived);
+    if (heldFrameIsCurrent(&ignored) && m_holder) RaiseFlag(m_holder->Arrivals().RenderFrameArrived);
     if (m_prerolled) m_loadRunTimer->start(LoadRunPlayDelayMs);
     return;
   }

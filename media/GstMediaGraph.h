@@ -175,6 +175,9 @@ class GstMediaGraph : public MediaGraph {
   void readSeekable();
   void noteVideoSegment(const GstSegment& segment);  // streaming thread
   bool heldFrameIsCurrent(int64_t* streamTimeNs) const;
+  // Tells the holder's waits that the frame they wait for is the one held (or that it will not
+  // come).
+  void announceFrame();
   int64_t frameIndexOfStampNs(int64_t ns) const;
   int64_t frameIndexOfStreamNs(
       int64_t streamNs) const;  // stream time, before the origin is taken off

@@ -395,8 +395,7 @@ void GstMediaGraph::moveWithoutSeeking(int64_t frame) {
                          << "is before the frame held and this file cannot "
                             "be sought: staying on frame"
                          << from;
-    RaiseFlag(SeekFrameArrived);
-    RaiseFlag(RenderFrameArrived);
+    announceFrame();
     return;
   }
   // Steps flush nothing: the frames they bring are of the epoch held now.
@@ -481,8 +480,7 @@ bool GstMediaGraph::showKeptFrame(int64_t index) {
       if (!shown.IsEmpty()) m_window->ShowFrame(shown);
     }
   }
-  RaiseFlag(SeekFrameArrived);
-  RaiseFlag(RenderFrameArrived);
+  announceFrame();
   WakeWaiters();
   return true;
 }
@@ -675,8 +673,7 @@ void GstMediaGraph::onSeekWatchdog() {
   }
   // Given up: the frame held is what stays shown, and the position and the grab go by it.
   m_positionEpoch = 0;
-  RaiseFlag(RenderFrameArrived);
-  RaiseFlag(SeekFrameArrived);
+  announceFrame();
 }
 
 // --- Frame step ---------------------------------------------------------------------------------
@@ -832,4 +829,8 @@ void GstMediaGraph::LearnTrueEnd() {
   SetPositions(0);
   m_timeFormat = format;
   WaitUntil([&] { return lost() || (!seekCheckActive() && !prerolling()); }, EndProbeWaitMs);
+}
+
+void GstMediaGraph::announceFrame() {
+  if (m_holder) m_holder->Arrivals().RaiseBoth();
 }

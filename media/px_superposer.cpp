@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
-#include "core/sources/ProgramFlags.h"
 #include "media/GstBitmap.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
@@ -29,6 +29,8 @@ struct SuperposerState {
   std::atomic<uint64_t> epoch{0};
   std::atomic<uint64_t> delivered{0};
   Tpx_Superposer::FrameGate gate;  // set while nothing streams
+  // The holder's, told of every admitted frame; set by the handle before anything streams.
+  std::shared_ptr<FrameArrivals> arrivals;
 
   mutable std::mutex heldLock;   // guards the three fields below
   GstRef<GstBuffer> heldBuffer;  // the last output frame; never written again once held
@@ -100,12 +102,7 @@ GstFlowReturn transformFrame(GstVideoFilter* filter, GstVideoFrame* in, GstVideo
                  " ns, epoch %" G_GUINT64_FORMAT "%s%s",
                  guint64(stamp.serial), gint64(streamTimeNs), guint64(stamp.epoch),
                  flip ? ", flipped" : "", admitted ? "" : ", not admitted");
-  if (admitted) {
-    // Seek first: a load's wait ends on RenderFrameArrived, and a seek wait that starts right
-    // after it must not be ended by this frame's late SeekFrameArrived.
-    RaiseFlag(SeekFrameArrived);
-    RaiseFlag(RenderFrameArrived);
-  }
+  if (admitted && s.arrivals) s.arrivals->RaiseBoth();
   s.delivered.store(stamp.serial);
   WakeWaiters();
   return GST_FLOW_OK;
@@ -184,6 +181,7 @@ Tpx_Superposer::Tpx_Superposer() {
   // Sink the floating reference: this handle owns the element, a bin only borrows it.
   m_element =
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("pxsuperposer", "superposer"));
+  if (m_element) stateOf(m_element.get()).arrivals = SharedArrivals();
 }
 
 Tpx_Superposer::~Tpx_Superposer() = default;

@@ -1,6 +1,7 @@
 // The frame-holding element: every video frame on its way to the video window passes through it.
 // It copies the frame (upside down on demand), keeps the last output frame for the grab command
-// and raises RenderFrameArrived / SeekFrameArrived for the waits of the user-interface thread.
+// and tells its own holder's arrivals (FrameHolder::Arrivals) of every frame, for the waits of
+// the user-interface thread.
 //
 // In a pipeline it is the element "pxsuperposer" (registered by EnsureGstInitialised), named
 // "superposer" by the graph module; Tpx_Superposer is the handle the program keeps on it.

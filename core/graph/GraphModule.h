@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "core/graph/FrameArrivals.h"
 #include "core/graph/MediaGraph.h"
 
 class Bitmap;
@@ -22,6 +24,14 @@ class FrameHolder {
   // Frames are drawn upside down from the next frame on while set.
   virtual void SetVerticalFlip(bool flip) = 0;
   virtual bool VerticalFlip() const = 0;
+
+  // The arrivals of this holder's frames, for the waits of whoever drives its pipeline. Shared
+  // with the streaming thread, which may still raise them while the holder goes.
+  FrameArrivals& Arrivals() const { return *m_arrivals; }
+  std::shared_ptr<FrameArrivals> SharedArrivals() const { return m_arrivals; }
+
+ private:
+  const std::shared_ptr<FrameArrivals> m_arrivals = std::make_shared<FrameArrivals>();
 };
 
 class GraphModule {

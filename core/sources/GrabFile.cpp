@@ -78,8 +78,10 @@ void TgrabFile::GetPosition(TGrabPosition& position) {
 // Waits on the user-interface thread until `flag` is raised by the frame-holding element, the
 // pipeline reports an error or the end (no frame will come), or this source is destroyed.
 // Returns false in the last case: the caller must not touch any member then.
-bool TgrabFile::waitForFrame(const std::atomic<bool>& flag) {
+bool TgrabFile::waitForFrame(std::atomic<bool> FrameArrivals::*flag) {
   MediaGraph& fg = m_dm.fg();
+  // Kept for the wait: closing the window inside it may take the holder away.
+  const std::shared_ptr<FrameArrivals> arrivals = m_dm.Superposer().SharedArrivals();
   const std::weak_ptr<int> alive = m_alive;
   bool ended = false;
   auto previousError = std::move(fg.OnError);
@@ -92,7 +94,7 @@ bool TgrabFile::waitForFrame(const std::atomic<bool>& flag) {
     ended = true;
     WakeWaiters();
   };
-  WaitUntil([&] { return flag.load() || ended || alive.expired(); });
+  WaitUntil([&] { return ((*arrivals).*flag).load() || ended || alive.expired(); });
   fg.OnError = std::move(previousError);
   fg.OnComplete = std::move(previousComplete);
   return !alive.expired();
@@ -125,12 +127,14 @@ uint8_t TgrabFile::Render(VideoWindow* window) {
     if (code != RenderOk) return code;
 
     fg.SetVolume(Volume);
-    RenderFrameArrived = false;
+    FrameArrivals& arrivals = m_dm.Superposer().Arrivals();
+    arrivals.RenderFrameArrived = false;
     fg.Run();
     TraceMark("run asked");
-    if (alive.expired() || !waitForFrame(RenderFrameArrived)) return RenderUnexpectedFailure;
+    if (alive.expired() || !waitForFrame(&FrameArrivals::RenderFrameArrived))
+      return RenderUnexpectedFailure;
     TraceMark("first frame");
-    if (!RenderFrameArrived) return RenderMediaFailed;  // ended or failed before any frame
+    if (!arrivals.RenderFrameArrived) return RenderMediaFailed;  // ended or failed before any frame
     fg.Pause();
     TraceMark("paused");
     if (alive.expired()) return RenderUnexpectedFailure;
@@ -164,10 +168,10 @@ void TgrabFile::SetPosition(TGrabPosition& position, bool wait) {
   if (!reachBackFor(target)) return;
   if (wait) {
     const std::weak_ptr<int> alive = m_alive;
-    SeekFrameArrived = false;
+    m_dm.Superposer().Arrivals().SeekFrameArrived = false;
     fg.SetPositions(target);
     fg.Pause();
-    if (alive.expired() || !waitForFrame(SeekFrameArrived)) return;
+    if (alive.expired() || !waitForFrame(&FrameArrivals::SeekFrameArrived)) return;
   } else {
     fg.SetPositions(target);
   }

@@ -5,6 +5,8 @@
 
 #include "core/sources/GrabUnit.h"
 
+struct FrameArrivals;
+
 class GraphModule;
 
 class TgrabFile : public TGrab {
@@ -49,7 +51,7 @@ class TgrabFile : public TGrab {
   bool reachBackFor(int64_t target);
   int64_t currentFrame();
   int64_t frameTarget(int64_t frame) const;
-  bool waitForFrame(const std::atomic<bool>& flag);
+  bool waitForFrame(std::atomic<bool> FrameArrivals::*flag);
   bool sceneMove(bool next);
 
   GraphModule& m_dm;

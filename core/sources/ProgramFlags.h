@@ -4,9 +4,6 @@
 #include <atomic>
 #include <cstdint>
 
-// Set by the frame-holding element for every frame; cleared by the wait that expects one.
-extern std::atomic<bool> RenderFrameArrived;
-extern std::atomic<bool> SeekFrameArrived;
 // The rendered media has an audio stream linked to the audio branch.
 extern std::atomic<bool> HasAudio;
 // A file, disc or capture source has been rendered successfully.

@@ -108,6 +108,8 @@ void TGrabCapture::SetDeviceLostHandler(std::function<void()> handler) {
 bool TGrabCapture::waitForFirstFrame() {
   MediaGraph& fg = m_dm.fg();
   const std::weak_ptr<int> alive = m_alive;
+  // Kept for the wait: closing the window inside it may take the holder away.
+  const std::shared_ptr<FrameArrivals> arrivals = m_dm.Superposer().SharedArrivals();
   bool ended = false;
   auto previousError = std::move(fg.OnError);
   auto previousLost = std::move(fg.OnDeviceLost);
@@ -120,7 +122,7 @@ bool TGrabCapture::waitForFirstFrame() {
     end();
   };
   fg.OnDeviceLost = end;
-  WaitUntil([&] { return RenderFrameArrived.load() || ended || alive.expired(); },
+  WaitUntil([&] { return arrivals->RenderFrameArrived.load() || ended || alive.expired(); },
             FirstFrameTimeoutMs);
   if (alive.expired()) return false;
   fg.OnError = std::move(previousError);
@@ -151,10 +153,11 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
 
     if (FrameDuration == 0) FrameDuration = DefaultFrameDuration;
     fg.SetVolume(Volume);
-    RenderFrameArrived = false;
+    FrameArrivals& arrivals = m_dm.Superposer().Arrivals();
+    arrivals.RenderFrameArrived = false;
     fg.Run();
     if (alive.expired() || !waitForFirstFrame()) return RenderUnexpectedFailure;
-    if (!RenderFrameArrived) return RenderMediaFailed;
+    if (!arrivals.RenderFrameArrived) return RenderMediaFailed;
     return RenderOk;
   } catch (const std::exception& error) {
     qCWarning(lcCore) << "capture render failed:" << error.what();

@@ -37,7 +37,7 @@ TEST(GrabFileTest, RenderPausesOnTheFirstFrameWithTheVolumeSet) {
   EXPECT_EQ(dm.graph.state, GraphState::Paused);
   EXPECT_EQ(dm.graph.volume, 5000);
   EXPECT_EQ(source.Duration, 10 * Second);
-  EXPECT_TRUE(RenderFrameArrived);
+  EXPECT_TRUE(dm.holder.Arrivals().RenderFrameArrived);
 }
 
 TEST(GrabFileTest, RenderReportsTheCodeOfTheStepThatFailed) {
@@ -75,7 +75,7 @@ TEST(GrabFileTest, SourceDestroyedDuringTheFirstFrameWaitIsNotTouchedAgain) {
   // What closing the window does inside the wait: destroy the source, then release the waits.
   QTimer::singleShot(0, [&] {
     source.reset();
-    RaiseFlag(RenderFrameArrived);
+    dm.holder.Arrivals().RaiseBoth();
   });
   TgrabFile* raw = source.get();
   EXPECT_EQ(raw->Render(nullptr), RenderUnexpectedFailure);
@@ -219,7 +219,7 @@ TEST(GrabFileTest, GrabWaitsForAMoveUnderWayUntilItArrivesOrEscape) {
       }
       file.dm.holder.heldTime = 5 * Second;
       file.dm.graph.moveUnderWay = false;
-      RaiseFlag(SeekFrameArrived);
+      file.dm.holder.Arrivals().RaiseBoth();
     });
     Bitmap grabbed;
     file.source->GrabFrame(grabbed, &position);
@@ -246,7 +246,7 @@ TEST(GrabFileTest, SetPositionWithWaitPausesWaitsAndResumesPlaying) {
   TGrabFilePosition position(file.source.get(), 0);
   position.SetText("0:00:42:05");
   file.source->SetPosition(position, true);
-  EXPECT_TRUE(SeekFrameArrived);
+  EXPECT_TRUE(file.dm.holder.Arrivals().SeekFrameArrived);
   EXPECT_EQ(file.dm.graph.position, 42 * Second + 5 * Frame);
   EXPECT_EQ(file.dm.graph.state, GraphState::Running);
 

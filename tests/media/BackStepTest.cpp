@@ -13,6 +13,7 @@
 #include "media/BackStepCache.h"
 #include "media/GstMediaGraph.h"
 #include "media/graph.h"
+#include "tests/support/FrameWaits.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
@@ -47,9 +48,7 @@ class BackStepFixture : public playback::FileSourceFixture<Base> {
   }
 
   void stepAndWait(void (TgrabFile::*step)()) {
-    SeekFrameArrived = false;
-    (source.get()->*step)();
-    WaitUntil([] { return SeekFrameArrived.load(); }, playback::FrameWaitMs);
+    MoveAndWaitForFrame(*dm, [&] { (source.get()->*step)(); }, playback::FrameWaitMs);
   }
 
   size_t keptBytes() { return dynamic_cast<GstMediaGraph&>(dm->fg()).KeptFrameBytes(); }

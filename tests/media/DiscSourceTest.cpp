@@ -13,6 +13,7 @@
 #include "media/devices/CdioDrives.h"
 #include "media/devices/DiscAccess.h"
 #include "media/graph.h"
+#include "tests/support/FrameWaits.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 
@@ -174,9 +175,7 @@ class DiscSourceTest : public ::testing::Test {
   // when none came.
   static constexpr int NoFrame = INT_MIN;
   int moveAndRead(void (TgrabCD::*move)()) {
-    SeekFrameArrived = false;
-    (source.get()->*move)();
-    if (!WaitUntil([] { return SeekFrameArrived.load(); }, 10000)) return NoFrame;
+    if (!MoveAndWaitForFrame(*dm, [&] { (source.get()->*move)(); }, 10000)) return NoFrame;
     Bitmap picture;
     source->GrabFrame(picture, &position);
     return ReadFrameIndex(picture);
@@ -211,9 +210,7 @@ TEST_F(DiscSourceTest, TypedTimecodeChangesTrackAndLandsOnItsFrame) {
     source->GetPosition(position);
     EXPECT_EQ(position.GetText(), c.text);
     // Back and forth inside the track, by frames and by a seek.
-    SeekFrameArrived = false;
-    source->ReculeLow();
-    ASSERT_TRUE(WaitUntil([] { return SeekFrameArrived.load(); }, 10000));
+    ASSERT_TRUE(MoveAndWaitForFrame(*dm, [&] { source->ReculeLow(); }, 10000));
     Bitmap picture;
     source->GrabFrame(picture);
     EXPECT_EQ(ReadFrameIndex(picture), c.frame - 1);
@@ -334,9 +331,7 @@ TEST_F(DiscSourceTest, EndOfEachTrackShowsItsLastFrame) {
     SCOPED_TRACE(testing::Message() << c.image << " track " << c.track);
     ASSERT_EQ(load(c.image), RenderOk);
     grabAt(QString("0:00:00:00 (Track %1)").arg(c.track));
-    SeekFrameArrived = false;
-    source->AvanceEnd();
-    WaitUntil([] { return SeekFrameArrived.load(); }, 10000);
+    MoveAndWaitForFrame(*dm, [&] { source->AvanceEnd(); }, 10000);
     Bitmap picture;
     source->GrabFrame(picture);
     EXPECT_EQ(ReadFrameIndex(picture), c.lastFrame);

@@ -10,6 +10,7 @@
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "media/graph.h"
+#include "tests/support/FrameWaits.h"
 #include "tests/media/PlaybackHelpers.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
@@ -35,9 +36,7 @@ class ExactFrameTest : public playback::FileSourceFixture<::testing::Test> {
 
   // A step or end command does not wait; the test waits for the frame it brings.
   void moveAndWait(void (TgrabFile::*move)()) {
-    SeekFrameArrived = false;
-    (source.get()->*move)();
-    WaitUntil([] { return SeekFrameArrived.load(); }, FrameWaitMs);
+    MoveAndWaitForFrame(*dm, [&] { (source.get()->*move)(); }, FrameWaitMs);
   }
 
   QString textOf(int frame) const { return TimecodeText(FrameToTimecode(frame, source->Rate)); }

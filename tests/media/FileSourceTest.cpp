@@ -46,9 +46,10 @@ class FileSourceTest : public playback::FileSourceFixture<::testing::TestWithPar
 
   // A step does not wait; the test waits for the frame it brings.
   void stepAndWait(void (TgrabFile::*step)()) {
-    SeekFrameArrived = false;
+    std::atomic<bool>& arrived = dm->Superposer().Arrivals().SeekFrameArrived;
+    arrived = false;
     (source.get()->*step)();
-    WaitUntil([] { return SeekFrameArrived.load(); }, FrameWaitMs);
+    WaitUntil([&] { return arrived.load(); }, FrameWaitMs);
   }
 };
 
@@ -111,7 +112,7 @@ TEST_P(FileSourceTest, AGrabRunInsideAStepsWaitDoesNotWaitForTheStepToReturn) {
       inside = grabbed();
       insideMs = clock.elapsed();
     });
-    SeekFrameArrived = false;
+    dm->Superposer().Arrivals().SeekFrameArrived = false;
     source->AvanceLow();
     stepReturned = true;
     WaitUntil([&] { return insideMs >= 0; }, FrameWaitMs);
@@ -202,7 +203,7 @@ TEST_F(FileSourceInputTest, ClosingDuringTheFirstFrameWaitLeavesNothingRunning) 
   // Destroy the source from inside its own wait, as closing the window does.
   QTimer::singleShot(0, [&] {
     source.reset();
-    RaiseFlag(RenderFrameArrived);
+    dm->Superposer().Arrivals().RaiseBoth();
   });
   EXPECT_EQ(raw->Render(nullptr), RenderUnexpectedFailure);
   EXPECT_EQ(source, nullptr);

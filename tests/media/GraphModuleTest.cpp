@@ -105,7 +105,7 @@ TEST_F(GraphModuleTest, StepForwardShowsExactlyTheNextFrame) {
     EXPECT_EQ(fg.GetCurrentPosition(), expected * 400'000);
   }
   fg.SetTimeFormat(TimeFormat::Frame);
-  ASSERT_TRUE(seekAndWait(fg, 120));
+  ASSERT_TRUE(seekAndWait(dm, 120));
   ASSERT_TRUE(fg.StepForward());
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 121);
   EXPECT_EQ(fg.GetCurrentPosition(), 121);
@@ -134,7 +134,7 @@ TEST_F(GraphModuleTest, TruncatedFilePlaysWhatItHasAndEnds) {
   ASSERT_EQ(load(dm, media("truncated.avi")), RenderOk);
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 0);
   dm.fg().SetTimeFormat(TimeFormat::Frame);
-  ASSERT_TRUE(seekAndWait(dm.fg(), 100));
+  ASSERT_TRUE(seekAndWait(dm, 100));
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 100);
   dm.fg().SetUnclocked(true);
   dm.fg().Run();

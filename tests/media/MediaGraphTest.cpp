@@ -84,7 +84,7 @@ TEST_F(MediaGraphTest, SeekWhilePausedShowsTheFrameContainingTheTargetAtItsStart
       ASSERT_EQ(load(dm, media(c.file)), RenderOk);
       loaded = c.file;
     }
-    ASSERT_TRUE(seekAndWait(fg, c.target));
+    ASSERT_TRUE(seekAndWait(dm, c.target));
     EXPECT_EQ(fg.GetCurrentPosition(), frameStart(c.frame, c.num, c.den));
     EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), c.frame);
   }
@@ -109,7 +109,7 @@ TEST_F(MediaGraphTest, FrameFormatPositionsAreTheStreamsOwnFrameIndexes) {
     for (int64_t k : c.frames) {
       SCOPED_TRACE(k);
       fg.SetTimeFormat(TimeFormat::Frame);
-      ASSERT_TRUE(seekAndWait(fg, k));
+      ASSERT_TRUE(seekAndWait(dm, k));
       EXPECT_EQ(fg.GetCurrentPosition(), k);
       EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), k);
       fg.SetTimeFormat(TimeFormat::MediaTime);
@@ -140,7 +140,7 @@ TEST_F(MediaGraphTest, ClipsWhoseTimestampsStartLateCountFromTheirFirstFrame) {
     for (int64_t k : c.frames) {
       SCOPED_TRACE(k);
       fg.SetTimeFormat(TimeFormat::Frame);
-      ASSERT_TRUE(seekAndWait(fg, k));
+      ASSERT_TRUE(seekAndWait(dm, k));
       EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), k);
       EXPECT_EQ(fg.GetCurrentPosition(), k);
       fg.SetTimeFormat(TimeFormat::MediaTime);
@@ -153,9 +153,11 @@ TEST_F(MediaGraphTest, RunRightAfterALoadPrerollsOnTheFirstFrameEvenIfItCameEarl
   ASSERT_EQ(dm.InsertFrameFilter(), RenderOk);
   ASSERT_TRUE(WaitUntil([&] { return ReadFrameIndex(heldFrame(dm)) == 0; }, FrameWaitMs));
   settle(100);
-  RenderFrameArrived = false;  // as a source does before it runs: the frame has already passed
+  // As a source does before it runs: the frame has already passed.
+  std::atomic<bool>& arrived = dm.Superposer().Arrivals().RenderFrameArrived;
+  arrived = false;
   fg.Run();
-  EXPECT_TRUE(WaitUntil([] { return RenderFrameArrived.load(); }, FrameWaitMs));
+  EXPECT_TRUE(WaitUntil([&] { return arrived.load(); }, FrameWaitMs));
   fg.Pause();
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 0);
   EXPECT_EQ(fg.GetCurrentPosition(), 0);
@@ -172,10 +174,10 @@ TEST_F(MediaGraphTest, RunAfterALoadWithoutPausePlays) {
 TEST_F(MediaGraphTest, SeekPastTheEndShowsTheLastFrame) {
   ASSERT_EQ(load(dm, media("frames25.avi")), RenderOk);
   fg.SetTimeFormat(TimeFormat::Frame);
-  ASSERT_TRUE(seekAndWait(fg, 4294967295LL));  // "after the last scene"
+  ASSERT_TRUE(seekAndWait(dm, 4294967295LL));  // "after the last scene"
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 249);
   fg.SetTimeFormat(TimeFormat::MediaTime);
-  ASSERT_TRUE(seekAndWait(fg, fg.GetDuration()));
+  ASSERT_TRUE(seekAndWait(dm, fg.GetDuration()));
   EXPECT_EQ(ReadFrameIndex(heldFrame(dm)), 249);
   EXPECT_FALSE(fg.StepForward());  // nothing after the last frame
 }
@@ -185,7 +187,7 @@ TEST_F(MediaGraphTest, PausedPictureThatRunsOutOfVideoReportsTheEnd) {
   fg.OnComplete = [&] { complete = true; };
   ASSERT_EQ(load(dm, media("frames25_silent.avi")), RenderOk);
   fg.SetTimeFormat(TimeFormat::Frame);
-  ASSERT_TRUE(seekAndWait(fg, 99));
+  ASSERT_TRUE(seekAndWait(dm, 99));
   // A step past the last frame brings no frame: whoever waits for one must hear of it.
   gst_element_send_event(dm.Pipeline().VideoSink(),
                          gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
@@ -303,7 +305,7 @@ TEST_F(MediaGraphTest, VideoWindowShowsTheHeldFrameUntilDetached) {
   EXPECT_EQ(ReadFrameIndex(first), 0);
 
   // A paused seek brings its frame to the window too.
-  ASSERT_TRUE(seekAndWait(fg, frameStart(42, 25, 1)));
+  ASSERT_TRUE(seekAndWait(dm, frameStart(42, 25, 1)));
   ASSERT_TRUE(WaitUntil([&] { return ReadFrameIndex(window.frames().back()) == 42; }, FrameWaitMs));
 
   fg.DetachVideoWindow();
@@ -311,7 +313,7 @@ TEST_F(MediaGraphTest, VideoWindowShowsTheHeldFrameUntilDetached) {
   ASSERT_FALSE(window.visibility().empty());
   EXPECT_FALSE(window.visibility().back());
   const size_t shown = window.frames().size();
-  ASSERT_TRUE(seekAndWait(fg, frameStart(80, 25, 1)));
+  ASSERT_TRUE(seekAndWait(dm, frameStart(80, 25, 1)));
   fg.Run();
   settle(200);
   EXPECT_EQ(window.frames().size(), shown);

@@ -35,20 +35,22 @@ inline uint8_t load(Tdm& dm, const QString& path, int volume = 10000) {
   const uint8_t code = dm.InsertFrameFilter();
   if (code != RenderOk) return code;
   fg.SetVolume(volume);
-  RenderFrameArrived = false;
+  std::atomic<bool>& rendered = dm.Superposer().Arrivals().RenderFrameArrived;
+  rendered = false;
   fg.Run();
-  const bool arrived = WaitUntil([] { return RenderFrameArrived.load(); }, FrameWaitMs);
+  const bool arrived = WaitUntil([&] { return rendered.load(); }, FrameWaitMs);
   fg.Pause();
   EXPECT_TRUE(arrived) << "no first frame from " << path.toStdString();
   return code;
 }
 
 // A seek that waits for the frame, as a source does when asked to wait.
-inline bool seekAndWait(MediaGraph& fg, int64_t position) {
-  SeekFrameArrived = false;
-  fg.SetPositions(position);
-  fg.Pause();
-  return WaitUntil([] { return SeekFrameArrived.load(); }, FrameWaitMs);
+inline bool seekAndWait(GraphModule& dm, int64_t position) {
+  std::atomic<bool>& arrived = dm.Superposer().Arrivals().SeekFrameArrived;
+  arrived = false;
+  dm.fg().SetPositions(position);
+  dm.fg().Pause();
+  return WaitUntil([&] { return arrived.load(); }, FrameWaitMs);
 }
 
 inline Bitmap heldFrame(Tdm& dm) {

@@ -127,12 +127,10 @@ TEST(SuperposerCaps, GrabBeforeAnyFrameIsEmpty) {
 }
 
 TEST_F(SuperposerTest, PassedFrameIsHeldWholeAndRaisesBothFlags) {
-  RenderFrameArrived = false;
-  SeekFrameArrived = false;
   const auto bytes = pattern(1);
   EXPECT_EQ(pass(bytes, 3), rowsOf(bytes, false));
-  EXPECT_TRUE(RenderFrameArrived);
-  EXPECT_TRUE(SeekFrameArrived);
+  EXPECT_TRUE(superposer.Arrivals().RenderFrameArrived);
+  EXPECT_TRUE(superposer.Arrivals().SeekFrameArrived);
 
   const Bitmap picture = held();
   ASSERT_EQ(picture.Width(), Width);

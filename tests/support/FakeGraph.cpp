@@ -6,18 +6,12 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 
-namespace {
 // Frames come from another thread in real life: deliver them later, through the event loop.
-void deliverFrameLater() {
+void FakeMediaGraph::deliverFrameLater() const {
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [] {
-        RaiseFlag(RenderFrameArrived);
-        RaiseFlag(SeekFrameArrived);
-      },
+      QCoreApplication::instance(), [arrivals = arrivals] { arrivals->RaiseBoth(); },
       Qt::QueuedConnection);
 }
-}  // namespace
 
 void FakeMediaGraph::Run() {
   state = GraphState::Running;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/formats/Bitmap.h"
@@ -62,6 +63,11 @@ class FakeMediaGraph : public MediaGraph {
   std::vector<int64_t> seeks;  // every SetPositions argument, in the format it was given
   QString renderedPath;
   VideoWindow* window = nullptr;
+  // Whose waits the frames end: the holder's of the module this graph belongs to.
+  std::shared_ptr<FrameArrivals> arrivals = std::make_shared<FrameArrivals>();
+
+ private:
+  void deliverFrameLater() const;
 };
 
 class FakeFrameHolder : public FrameHolder {
@@ -80,6 +86,7 @@ class FakeFrameHolder : public FrameHolder {
 
 class FakeGraphModule : public GraphModule {
  public:
+  FakeGraphModule() { graph.arrivals = holder.SharedArrivals(); }
   MediaGraph& fg() override { return graph; }
   uint8_t InsertFrameFilter() override { return insertCode; }
   FrameHolder& Superposer() override { return holder; }

@@ -45,8 +45,9 @@ class CaptureSettingsTest : public CaptureTest {
 
   // The frame the camera sends next.
   Bitmap nextFrame() {
-    RenderFrameArrived = false;
-    EXPECT_TRUE(WaitUntil([] { return RenderFrameArrived.load(); }, 10000));
+    std::atomic<bool>& arrived = dm->Superposer().Arrivals().RenderFrameArrived;
+    arrived = false;
+    EXPECT_TRUE(WaitUntil([&] { return arrived.load(); }, 10000));
     Bitmap held;
     dm->Superposer().CopyHeldFrame(held);
     return held;

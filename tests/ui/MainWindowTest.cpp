@@ -1,6 +1,5 @@
 // The main window's spine: start-up state, fixed layout, key preview and closing.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +24,10 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/text/restext.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
+#include "tests/support/FakeGraph.h"
 #include "ui/window/main.h"
 
 namespace {
@@ -263,7 +264,8 @@ TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotOffered) {
 
 struct FlagCase {
   const char* name;
-  std::atomic<bool>* flag;
+  // The flag, program-wide or of the window's frame holder.
+  std::atomic<bool>& (*flag)(FrameArrivals& holderArrivals);
 };
 
 void PrintTo(const FlagCase& flag, std::ostream* out) { *out << flag.name; }
@@ -272,8 +274,10 @@ class ClosingTest : public MainWindowTest, public ::testing::WithParamInterface<
 
 // A long operation waits on a flag in a nested loop; the user closes the window meanwhile.
 TEST_P(ClosingTest, ClosingEndsANestedWaitAndLeavesNothingToTouch) {
-  std::atomic<bool>& flag = *GetParam().flag;
+  FakeGraphModule graph;
   auto form = std::make_unique<TGrabForm>();
+  form->SetGraphModule(&graph);
+  std::atomic<bool>& flag = GetParam().flag(graph.holder.Arrivals());
   form->show();
   flag = false;
 
@@ -308,10 +312,23 @@ TEST_P(ClosingTest, ClosingEndsANestedWaitAndLeavesNothingToTouch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFlagAWaitCanUse, ClosingTest,
-                         ::testing::Values(FlagCase{"StopRequested", &StopRequested},
-                                           FlagCase{"RenderFrameArrived", &RenderFrameArrived},
-                                           FlagCase{"SeekFrameArrived", &SeekFrameArrived},
-                                           FlagCase{"ErrorPanelClosed", &ErrorPanelClosed}),
+                         ::testing::Values(
+                             FlagCase{"StopRequested",
+                                      [](FrameArrivals&) -> std::atomic<bool>& {
+                                        return StopRequested;
+                                      }},
+                             FlagCase{"RenderFrameArrived",
+                                      [](FrameArrivals& arrivals) -> std::atomic<bool>& {
+                                        return arrivals.RenderFrameArrived;
+                                      }},
+                             FlagCase{"SeekFrameArrived",
+                                      [](FrameArrivals& arrivals) -> std::atomic<bool>& {
+                                        return arrivals.SeekFrameArrived;
+                                      }},
+                             FlagCase{"ErrorPanelClosed",
+                                      [](FrameArrivals&) -> std::atomic<bool>& {
+                                        return ErrorPanelClosed;
+                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AWaitTiedToTheWindowEndsWhenItCloses) {

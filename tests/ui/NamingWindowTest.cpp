@@ -42,7 +42,9 @@ TEST_P(NextNameTest, BottomBarShowsTheNextName) {
   if (c.extension == 1) window.JpegActionExecute();
   if (c.suffix == 0) window.AjouterTimecodeActionExecute();
   // The name follows where the video stands, not what a field reads.
-  if (!c.timecode.isEmpty()) ASSERT_TRUE(window.session().GoTo(c.timecode));
+  if (!c.timecode.isEmpty()) {
+    ASSERT_TRUE(window.session().GoTo(c.timecode));
+  }
   window.UpdateNextName();
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/") + c.expected);
   EXPECT_EQ(controls::DestLab(window)->text(), window.session().NextName().FileName);

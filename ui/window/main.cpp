@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "core/Version.h"
+#include "core/graph/GraphModule.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
@@ -206,7 +207,6 @@ void TGrabForm::FormShow() {
   runStartupChecks();
   registerDropTarget();
   BuildShortcutList();
-  SeekFrameArrived = true;  // no seek wait is pending
 }
 
 void TGrabForm::AbortActionExecute() {
@@ -216,8 +216,7 @@ void TGrabForm::AbortActionExecute() {
   m_frameCommandsAhead.clear();  // the moves and grabs typed ahead go too
   ++AbortCount;  // ends the waits that no flag reaches (a step, a load's decision, a grab)
   RaiseFlag(StopRequested);
-  RaiseFlag(RenderFrameArrived);
-  RaiseFlag(SeekFrameArrived);
+  if (m_graphModule) m_graphModule->Superposer().Arrivals().RaiseBoth();
   RaiseFlag(ErrorPanelClosed);
 }
 
