@@ -213,7 +213,6 @@ TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
 
 TEST_F(AutoTest, IntervalCommandReadsNumberAndUnitWord) {
   makeForm();
-  Tintervalloframe& panel = *form->intervalloframe();
   struct Case {
     const char* command;
     int value;
@@ -230,12 +229,12 @@ TEST_F(AutoTest, IntervalCommandReadsNumberAndUnitWord) {
   };
   for (const Case& c : cases) {
     runList({QString::fromLatin1(c.command)});
-    EXPECT_EQ(panel.RxSpinEdit7->value(), c.value) << c.command;
+    EXPECT_EQ(controls::RxSpinEdit7(*form)->value(), c.value) << c.command;
     EXPECT_EQ(Prefs.IntervalloValue, c.value) << c.command;
-    EXPECT_EQ(panel.cboxIntervallo->currentIndex(), c.unit) << c.command;
+    EXPECT_EQ(controls::cboxIntervallo(*form)->currentIndex(), c.unit) << c.command;
     EXPECT_EQ(Prefs.IntervalloUnit, c.unit) << c.command;
     // The empty source: the run ends at once, the switch off again.
-    EXPECT_FALSE(panel.RxSwitch1->isChecked()) << c.command;
+    EXPECT_FALSE(controls::RxSwitch1(*form)->isChecked()) << c.command;
   }
 }
 

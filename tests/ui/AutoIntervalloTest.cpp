@@ -13,12 +13,11 @@ namespace {
 
 class IntervalloTest : public AutoTest {
  protected:
-  Tintervalloframe& panel() { return *form->intervalloframe(); }
 
   // The interval and the pictures folder as the user would set them.
   void setInterval(int value, int unit) {
-    panel().RxSpinEdit7->setValue(value);
-    panel().cboxIntervallo->setCurrentIndex(unit);
+    controls::RxSpinEdit7(*form)->setValue(value);
+    controls::cboxIntervallo(*form)->setCurrentIndex(unit);
     runList({"/S=" + pictures, "-C"});
   }
 
@@ -30,7 +29,7 @@ class IntervalloTest : public AutoTest {
   }
 
   // The switch clicked on: a file run takes all its pictures before this returns.
-  void clickSwitch() { panel().RxSwitch1->click(); }
+  void clickSwitch() { controls::RxSwitch1(*form)->click(); }
 };
 
 TEST_F(IntervalloTest, MinuteAtTenSecondsTakesSevenPicturesThenGoesBackToTheStart) {
@@ -39,8 +38,8 @@ TEST_F(IntervalloTest, MinuteAtTenSecondsTakesSevenPicturesThenGoesBackToTheStar
   setInterval(10, UnitSeconds);
   form->IntervalloShowAction->Execute();
   EXPECT_FALSE(controls::intervalloframe1(*form)->isHidden());
-  EXPECT_EQ(panel().chronolab->text(), "7");
-  EXPECT_TRUE(panel().cbBeep->isHidden());  // no beeps for a file
+  EXPECT_EQ(controls::chronolab(*form)->text(), "7");
+  EXPECT_TRUE(controls::cbBeep(*form)->isHidden());  // no beeps for a file
   EXPECT_EQ(controls::intervallolab(*form)->text(), "1 image every 10 seconds");
 
   clickSwitch();
@@ -50,10 +49,10 @@ TEST_F(IntervalloTest, MinuteAtTenSecondsTakesSevenPicturesThenGoesBackToTheStar
   EXPECT_EQ(indexes[6], 599);  // the last frame, at the end of the media
   // Afterwards: the switch off, the fields enabled, the count from the start again, and the
   // video back at its start.
-  EXPECT_FALSE(panel().RxSwitch1->isChecked());
-  EXPECT_TRUE(panel().RxSpinEdit7->isEnabled());
-  EXPECT_TRUE(panel().cboxIntervallo->isEnabled());
-  EXPECT_EQ(panel().chronolab->text(), "7");
+  EXPECT_FALSE(controls::RxSwitch1(*form)->isChecked());
+  EXPECT_TRUE(controls::RxSpinEdit7(*form)->isEnabled());
+  EXPECT_TRUE(controls::cboxIntervallo(*form)->isEnabled());
+  EXPECT_EQ(controls::chronolab(*form)->text(), "7");
   EXPECT_TRUE(waitForHeldFrame(0));
 }
 
@@ -92,7 +91,7 @@ TEST_F(IntervalloTest, EscapeStopsTheRunBeforeTheNextSave) {
   watch.start();
   clickSwitch();
   EXPECT_EQ(savedIndexes(), QList<int>({0, 50}));
-  EXPECT_FALSE(panel().RxSwitch1->isChecked());
+  EXPECT_FALSE(controls::RxSwitch1(*form)->isChecked());
   EXPECT_TRUE(waitForHeldFrame(0));
 }
 
@@ -137,7 +136,7 @@ TEST_F(IntervalloTest, PanelNeedsASourceAndBeepKeyNeedsThePanel) {
   EXPECT_FALSE(controls::intervalloframe1(*form)->isHidden());
   press(form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(Prefs.BeepOn);
-  EXPECT_TRUE(panel().cbBeep->isChecked());
+  EXPECT_TRUE(controls::cbBeep(*form)->isChecked());
 
   press(form.get(), Qt::Key_I, Qt::AltModifier);
   EXPECT_TRUE(controls::intervalloframe1(*form)->isHidden());
@@ -146,8 +145,8 @@ TEST_F(IntervalloTest, PanelNeedsASourceAndBeepKeyNeedsThePanel) {
 
 TEST_F(IntervalloTest, ValueFieldRefusesZero) {
   makeForm();
-  panel().RxSpinEdit7->setValue(0);
-  EXPECT_EQ(panel().RxSpinEdit7->value(), 1);
+  controls::RxSpinEdit7(*form)->setValue(0);
+  EXPECT_EQ(controls::RxSpinEdit7(*form)->value(), 1);
 }
 
 // A window that takes its file source for a live one, so that the countdown runs.
@@ -177,11 +176,11 @@ TEST_F(LiveIntervalloTest, LiveRunKeepsTakingPicturesUntilSwitchedOffEvenWhenHid
   setInterval(10, UnitFrames);  // 400 ms: no count shown, no short beeps
   Prefs.BeepOn = true;
   form->IntervalloShowAction->Execute();
-  EXPECT_FALSE(panel().cbBeep->isHidden());
+  EXPECT_FALSE(controls::cbBeep(*form)->isHidden());
 
   clickSwitch();  // returns at once: the timer does the rest
-  EXPECT_TRUE(panel().RxSwitch1->isChecked());
-  EXPECT_FALSE(panel().RxSpinEdit7->isEnabled());
+  EXPECT_TRUE(controls::RxSwitch1(*form)->isChecked());
+  EXPECT_FALSE(controls::RxSpinEdit7(*form)->isEnabled());
   ASSERT_TRUE(WaitUntil([&] { return saved().size() >= 2; }, 10000));
 
   // Hidden: the window and its taskbar entry go, the pictures go on.
@@ -193,11 +192,11 @@ TEST_F(LiveIntervalloTest, LiveRunKeepsTakingPicturesUntilSwitchedOffEvenWhenHid
   ASSERT_TRUE(WaitUntil([&] { return saved().size() >= before + 2; }, 10000));
 
   clickSwitch();  // off
-  EXPECT_TRUE(panel().RxSpinEdit7->isEnabled());
+  EXPECT_TRUE(controls::RxSpinEdit7(*form)->isEnabled());
   const qsizetype stopped = saved().size();
   QTest::qWait(1000);
   EXPECT_EQ(saved().size(), stopped);
-  EXPECT_TRUE(panel().chronolab->isHidden());
+  EXPECT_TRUE(controls::chronolab(*form)->isHidden());
   // Every picture had its beep, and no short beep came.
   EXPECT_GE(shell.sounds.size(), stopped);
   EXPECT_FALSE(shell.sounds.contains("BEEP0"));
@@ -208,13 +207,13 @@ TEST_F(LiveIntervalloTest, LiveCountdownShowsWholeSecondsAndStartsAgainAtOnce) {
   load("frames25.avi");
   setInterval(3, UnitSeconds);
   clickSwitch();
-  EXPECT_FALSE(panel().chronolab->isHidden());
-  EXPECT_EQ(panel().chronolab->text(), "3");
-  ASSERT_TRUE(WaitUntil([&] { return panel().chronolab->text() == "2"; }, 5000));
+  EXPECT_FALSE(controls::chronolab(*form)->isHidden());
+  EXPECT_EQ(controls::chronolab(*form)->text(), "3");
+  ASSERT_TRUE(WaitUntil([&] { return controls::chronolab(*form)->text() == "2"; }, 5000));
   press(form.get(), Qt::Key_Escape);  // the timer goes on, doing nothing
   clickSwitch();                      // off
   clickSwitch();                      // on again: counts from the start at once
-  EXPECT_EQ(panel().chronolab->text(), "3");
+  EXPECT_EQ(controls::chronolab(*form)->text(), "3");
   clickSwitch();
 }
 

@@ -170,17 +170,16 @@ TEST_F(CaptureWindowTest, LostDeviceEmptiesTheWindow) {
 TEST_F(CaptureWindowTest, IntervalometerSavesLivePicturesAtItsIntervalWithItsBeep) {
   makeCaptureForm();
   loadDevice(SimulatedDeviceSet::CameraName);
-  Tintervalloframe& panel = *form->intervalloframe();
-  panel.RxSpinEdit7->setValue(10);
-  panel.cboxIntervallo->setCurrentIndex(UnitFrames);  // 400 ms: no countdown, no short beeps
+  controls::RxSpinEdit7(*form)->setValue(10);
+  controls::cboxIntervallo(*form)->setCurrentIndex(UnitFrames);  // 400 ms: no countdown, no short beeps
   runList({"/S=" + pictures, "-C"});
   Prefs.BeepOn = true;
   form->IntervalloShowAction->Execute();
-  EXPECT_FALSE(panel.cbBeep->isHidden());
+  EXPECT_FALSE(controls::cbBeep(*form)->isHidden());
 
-  panel.RxSwitch1->click();
+  controls::RxSwitch1(*form)->click();
   ASSERT_TRUE(WaitUntil([&] { return saved().size() >= 3; }, 20000));
-  panel.RxSwitch1->click();  // off
+  controls::RxSwitch1(*form)->click();  // off
   const QList<int> indexes = savedIndexes();
   for (qsizetype i = 0; i < indexes.size(); ++i) {
     EXPECT_GE(indexes[i], 0);

@@ -372,13 +372,12 @@ TEST_F(DiscMenuTest, IntervalometerRunStepsThroughTheCurrentTrack) {
   ASSERT_TRUE(waitForDiscFrame(12));
 
   w.IntervalloShowActionExecute();
-  Tintervalloframe* panel = w.intervalloframe();
-  panel->cboxIntervallo->setCurrentIndex(0);
-  panel->RxSpinEdit7->setValue(1);
+  controls::cboxIntervallo(w)->setCurrentIndex(0);
+  controls::RxSpinEdit7(w)->setValue(1);
   w.UpdateIntervallo();
   EXPECT_EQ(w.intervalloState().PicturesToTake, 4);  // at 0.48, 1.48, 2.48 and 3.48 s of 4 s
   EXPECT_EQ(w.intervalloState().RunTrack, 2);
-  panel->RxSwitch1->setChecked(true);
+  controls::RxSwitch1(w)->setChecked(true);
   w.IntervalloGoActionExecute();
   EXPECT_EQ(QDir(path("Pictures")).entryList(QDir::Files).size(), 4u);
   EXPECT_EQ(controls::CurrentEdit(w)->text(), "0:00:00:00 (Track 02)") << "back to the track's start";

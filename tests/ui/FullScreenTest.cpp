@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         WhileFullScreen{"F4", [](TGrabForm& w, const QString&) { key(w, Qt::Key_F4); }},
         WhileFullScreen{"IntervalometerRun",
                         [](TGrabForm& w, const QString&) {
-                          w.intervalloframe()->setValue(5);
-                          w.intervalloframe()->cboxIntervallo->setCurrentIndex(0);  // seconds
-                          w.intervalloframe()->RxSwitch1->setChecked(true);
+                          controls::RxSpinEdit7(w)->setValue(5);
+                          controls::cboxIntervallo(w)->setCurrentIndex(0);  // seconds
+                          controls::RxSwitch1(w)->setChecked(true);
                           key(w, Qt::Key_I, Qt::ControlModifier);
                         }},
         WhileFullScreen{"CtrlFOpensAnotherClip",

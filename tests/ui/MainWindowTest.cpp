@@ -169,8 +169,8 @@ TEST_F(MainWindowTest, HintsShowLineBreaksAndSurviveBeingHidden) {
 
 TEST_F(MainWindowTest, EnglishTextsReachThePanelsControlsOnceTheyExist) {
   TGrabForm form;
-  auto* units = new QComboBox(controls::intervalloframe1(form));
-  units->setObjectName("cboxIntervallo");
+  QComboBox* units = controls::cboxIntervallo(form);
+  units->clear();
   auto* play = new QPushButton(controls::nav_captureframe1(form));
   play->setObjectName("PlayBtn");
   form.ApplyEnglishTexts();

@@ -36,11 +36,11 @@ TEST_F(CommandWindowTest, LoadingOrEmptyingClosesTheIntervalometerPanel) {
   EXPECT_FALSE(controls::chronoBtn(w)->isChecked());
   // Shown again, it counts the pictures of the file now loaded (4 s, every 10 frames) and is in
   // front of the navigation bar: a click on its switch reaches the switch.
-  w.intervalloframe()->setValue(10);
-  w.intervalloframe()->cboxIntervallo->setCurrentIndex(1);
+  controls::RxSpinEdit7(w)->setValue(10);
+  controls::cboxIntervallo(w)->setCurrentIndex(1);
   press(&w, Qt::Key_I, Qt::AltModifier);
-  EXPECT_EQ(w.intervalloframe()->chronolab->text(), "11");
-  QToolButton* sw = w.intervalloframe()->RxSwitch1;
+  EXPECT_EQ(controls::chronolab(w)->text(), "11");
+  QToolButton* sw = controls::RxSwitch1(w);
   const QPoint onSwitch = sw->mapTo(controls::Panel3(w), sw->rect().center());
   QWidget* hit = controls::Panel3(w)->childAt(onSwitch);
   EXPECT_TRUE(hit == sw || sw->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "");

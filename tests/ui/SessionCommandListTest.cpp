@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "core/settings/IntervalloLogic.h"
 #include "core/settings/Preferences.h"
 #include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/ui/PicturesFixture.h"
 #include "ui/session/CommandList.h"
+#include "ui/session/IntervalloFileRun.h"
 #include "ui/session/Session.h"
 
 namespace {
@@ -123,6 +125,79 @@ TEST_F(SessionCommandListTest, GrabWithoutASourceSavesNothingAndSaysSo) {
   run({"/S=" + path("out"), "/G"});
   EXPECT_EQ(host.failures, QStringList({"nothing grabbed"}));
   EXPECT_FALSE(QDir(path("out")).exists() && !QDir(path("out")).isEmpty());
+}
+
+class HeadlessRunHost : public IntervalloRunHost {
+ public:
+  explicit HeadlessRunHost(Session& session) : m_session(session) {}
+  void SavePicture() override {
+    if (m_session.WritePicture()) saved << m_session.Picture().Timecode;
+  }
+  void ShowPicturesLeft(int64_t count) override { counts << int(count); }
+  void LetEventsRun() override {
+    if (duringPicture) duringPicture(int(saved.size()));
+  }
+  bool Stopped() const override { return StopRequested; }
+
+  QStringList saved;  // the timecodes of the pictures saved, in order
+  QList<int> counts;
+  std::function<void(int picturesSaved)> duringPicture;
+
+ private:
+  Session& m_session;
+};
+
+TEST_F(SessionCommandListTest, IntervalloOverAFileSavesEachIntervalThenGoesHomeWithoutAWindow) {
+  struct Case {
+    const char* what;
+    std::function<void(Session&, HeadlessHost&, int)> duringPicture;
+    QStringList saved;
+    bool sameSource;
+  };
+  const Case cases[] = {
+      {"whole run", nullptr, {"0:00:00:00", "0:00:02:00", "0:00:04:00", "0:00:06:00"}, true},
+      {"Escape at the third picture",
+       [](Session&, HeadlessHost&, int n) {
+         if (n == 2) StopRequested = true;
+       },
+       {"0:00:00:00", "0:00:02:00"},
+       true},
+      {"another file loaded at the second picture",
+       [this](Session&, HeadlessHost& loader, int n) {
+         if (n == 1) loader.LoadVideoFile(path("clips/b.avi"));
+       },
+       {"0:00:00:00"},
+       false},
+  };
+  ASSERT_TRUE(QDir().mkpath(Prefs.PicturesFolder));
+  session.SetNumberText("0001");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StopRequested = false;
+    dm.graph.duration = 7 * UnitsPerSecond;
+    host.LoadVideoFile(path("clips/a.avi"));
+    session.GoTo("0:00:00:00", true);
+    SteadyIntervalloClock clock;
+    TIntervalloLogic logic(clock);
+    logic.SetInterval(2, UnitSeconds, session.CurrentSource()->FrameDuration);
+    logic.FixRun(0, 7 * UnitsPerSecond);
+    logic.SecondsLeft = logic.PicturesToTake;
+    HeadlessRunHost runHost(session);
+    runHost.duringPicture = [&](int n) {
+      if (c.duringPicture) c.duringPicture(session, host, n);
+    };
+
+    EXPECT_EQ(RunIntervalloOverFile(session, logic, runHost), c.sameSource);
+    EXPECT_EQ(runHost.saved, c.saved);
+    if (!c.duringPicture) {
+      EXPECT_EQ(runHost.counts, QList<int>({3, 2, 1, 0}));
+    }
+    if (c.sameSource) {
+      EXPECT_EQ(session.Reading().Timecode, "0:00:00:00");  // back home
+      EXPECT_EQ(dm.graph.volume, 0);  // the run was silent
+    }
+  }
+  EXPECT_EQ(QDir(Prefs.PicturesFolder).entryList(QDir::Files).size(), 7);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +95,12 @@ PICTOREL_CONTROL(QMenu, pmImagette, "pmImagette")
 PICTOREL_CONTROL(QMenu, CDMenu, "OuvrirCDMenu")
 PICTOREL_CONTROL(QMenu, CaptureMenu, "CaptureMenu")
 PICTOREL_CONTROL(QMenu, SettingsMenu, "SettingsMenu")
+// The intervalometer panel's.
+PICTOREL_CONTROL(QSpinBox, RxSpinEdit7, "RxSpinEdit7")
+PICTOREL_CONTROL(QComboBox, cboxIntervallo, "cboxIntervallo")
+PICTOREL_CONTROL(QToolButton, RxSwitch1, "RxSwitch1")
+PICTOREL_CONTROL(QCheckBox, cbBeep, "cbBeep")
+PICTOREL_CONTROL(QLabel, chronolab, "chronolab")
 
 #undef PICTOREL_CONTROL
 

@@ -29,7 +29,7 @@ void TGrabForm::buildAutomation() {
   connect(panel, &Tintervalloframe::switchClicked, this, [this] { IntervalloGoAction->Execute(); });
   connect(panel, &Tintervalloframe::beepClicked, this,
           [](bool checked) { Prefs.BeepOn = checked; });
-  connect(panel->chrono, &QTimer::timeout, this, &TGrabForm::intervalloframe1chronoTimer);
+  connect(panel, &Tintervalloframe::countdownElapsed, this, &TGrabForm::intervalloframe1chronoTimer);
 
   m_aproposFrame = new TAproposFrame(AproposFrame1);
   m_aproposFrame->ApplyEnglishTexts();

@@ -25,6 +25,7 @@
 #include "ui/panels/aproposUnit.h"
 #include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
+#include "ui/session/IntervalloFileRun.h"
 #include "ui/window/main.h"
 
 // --- Intervalometer ------------------------------------------------------------------------------
@@ -46,54 +47,45 @@ TGrabForm::IntervalloRunKind TGrabForm::intervalloRunKind() const {
 void TGrabForm::UpdateIntervallo() {
   if (isTornDown() || !m_intervalloFrame) return;
   Tintervalloframe* panel = m_intervalloFrame;
-  const int value = panel->RxSpinEdit7->value();
-  const int unit = std::max(0, panel->cboxIntervallo->currentIndex());
+  const int value = panel->Value();
+  const int unit = panel->Unit();
   m_intervallo.SetInterval(value, unit, m_session->CurrentSource()->FrameDuration);
 
   QString state = restext::IntervalloState;
   state.replace(QLatin1String("%d"), QString::number(value));
-  intervallolab->setText(restext::FillPercentS(state, {panel->cboxIntervallo->itemText(unit)}));
-  panel->chronolab->hide();
+  intervallolab->setText(restext::FillPercentS(state, {panel->UnitText(unit)}));
+  panel->HideCount();
 
   const IntervalloRunKind kind = intervalloRunKind();
   if (kind == IntervalloRunKind::File || kind == IntervalloRunKind::Disc) {
-    m_session->CurrentSource()->GetPosition(*m_session->CurrentPosition());
-    m_intervallo.FixRun(m_session->CurrentPosition()->PlayTime(), m_session->CurrentPosition()->PlayDuration(),
-                        m_session->CurrentPosition()->PlayTrack());
-    panel->chronolab->setText(QString::number(m_intervallo.PicturesToTake));
-    panel->chronolab->show();
+    m_session->Refresh();
+    const TGrabPosition& now = *m_session->CurrentPosition();
+    m_intervallo.FixRun(now.PlayTime(), now.PlayDuration(), now.PlayTrack());
+    panel->ShowCount(m_intervallo.PicturesToTake);
   }
 }
 
 void TGrabForm::IntervalloGoActionExecute() {
   if (isTornDown()) return;
   Tintervalloframe* panel = m_intervalloFrame;
-  const auto enableFields = [panel](bool enabled) {
-    panel->RxSpinEdit7->setEnabled(enabled);
-    panel->cboxIntervallo->setEnabled(enabled);
-  };
-
-  if (!panel->RxSwitch1->isChecked()) {  // stop
+  if (!panel->SwitchedOn()) {  // stop
     RaiseFlag(StopRequested);
     m_intervallo.StopTimer();
-    panel->chrono->stop();
-    enableFields(true);
+    panel->StopCountdown();
+    panel->LockSettings(false);
     return;
   }
   if (m_intervalloRunning) return;  // a file run is going already
 
   intervallolab->show();
   StopRequested = false;
-  enableFields(false);
+  panel->LockSettings(true);
   const IntervalloRunKind kind = intervalloRunKind();
   if (kind == IntervalloRunKind::Capture) {
     // Live: the countdown timer does the rest, until the run is switched off.
     UpdateIntervallo();
     int64_t firstCount = 0;
-    if (m_intervallo.StartCountdown(&firstCount)) {
-      panel->chronolab->setText(QString::number(firstCount));
-      panel->chronolab->show();
-    }
+    if (m_intervallo.StartCountdown(&firstCount)) panel->ShowCount(firstCount);
     armIntervalloTimer();
     return;
   }
@@ -103,66 +95,57 @@ void TGrabForm::IntervalloGoActionExecute() {
     runIntervalloOverFile();
     if (isTornDown()) return;
   }
-  panel->RxSwitch1->setChecked(false);
-  enableFields(true);
+  panel->SetSwitch(false);
+  panel->LockSettings(false);
   UpdateIntervallo();
   // A source loaded during the run stays where the user put it.
-  if (m_session->SourceSerial() == source) m_session->CurrentSource()->ReculeHome();
+  if (m_session->SourceSerial() == source) m_session->Move(Session::Step::Home);
 }
 
-void TGrabForm::runIntervalloOverFile() {
-  Tintervalloframe* panel = m_intervalloFrame;
-  const uint64_t source = m_session->SourceSerial();
-  // The run works on the source it started with; a close or another load ends it.
-  const auto sameSource = [this, source] { return !isTornDown() && m_session->SourceSerial() == source; };
+namespace {
 
-  m_intervalloRunning = true;
-  m_session->CurrentSource()->Pause();
-  UpdateIntervallo();
-  panel->chronolab->show();
-  m_session->CurrentSource()->SetVolume(0);  // the run is silent
-
-  for (int64_t k = 0; k < m_intervallo.PicturesToTake; ++k) {
-    if (StopRequested) break;
-    m_session->CurrentPosition()->SetPlayTime(m_intervallo.RunTime(k));
-    // A disc run stays on the track it started on (the position may hold another meanwhile).
-    if (intervalloRunKind() == IntervalloRunKind::Disc)
-      m_session->CurrentPosition()->SetPlayTrack(m_intervallo.RunTrack);
-    m_session->CurrentSource()->SetPosition(*m_session->CurrentPosition(), true);
-    if (!sameSource()) break;
-    Timer1Timer();
-    SnapPicture();
-    // Esc, the switch and the window's other events get their turn once per picture.
-    QCoreApplication::processEvents();
-    if (!sameSource() || StopRequested) break;  // the picture just taken is not saved
-    m_intervallo.SecondsLeft -= 1;
-    panel->chronolab->setText(QString::number(m_intervallo.SecondsLeft));
-    SavePicture();
-    if (!sameSource()) break;
+// The window as the file run's host: it saves as the save command does and shows the count.
+class WindowRunHost : public IntervalloRunHost {
+ public:
+  WindowRunHost(TGrabForm& window, Tintervalloframe& panel) : m_window(window), m_panel(panel) {}
+  void SavePicture() override { m_window.SavePicture(); }
+  void ShowPicturesLeft(int64_t count) override {
+    if (!m_window.isTornDown()) m_panel.SetCount(count);
   }
+  void LetEventsRun() override { QCoreApplication::processEvents(); }
+  bool Stopped() const override { return StopRequested || m_window.isTornDown(); }
+
+ private:
+  TGrabForm& m_window;
+  Tintervalloframe& m_panel;
+};
+
+}  // namespace
+
+void TGrabForm::runIntervalloOverFile() {
+  m_intervalloRunning = true;
+  m_session->Pause();
+  UpdateIntervallo();
+  WindowRunHost host(*this, *m_intervalloFrame);
+  const bool sameSource = RunIntervalloOverFile(*m_session, m_intervallo, host);
   m_intervalloRunning = false;
-  if (!sameSource()) return;
-  m_session->CurrentSource()->ReculeHome();
-  Timer1Timer();
-  applySoundVolume();
+  if (sameSource) applySoundVolume();
 }
 
 void TGrabForm::armIntervalloTimer() {
-  QTimer* chrono = m_intervalloFrame->chrono;
   if (!m_intervallo.TimerActive()) {
-    chrono->stop();
+    m_intervalloFrame->StopCountdown();
     return;
   }
   const int64_t waitMs = m_intervallo.NextTickMs() - m_intervalloClock.NowMs();
-  chrono->start(int(std::clamp<int64_t>(waitMs, 0, std::numeric_limits<int>::max())));
+  m_intervalloFrame->ArmCountdown(
+      int(std::clamp<int64_t>(waitMs, 0, std::numeric_limits<int>::max())));
 }
 
 void TGrabForm::intervalloframe1chronoTimer() {
   if (isTornDown()) return;
   TIntervalloLogic::TickActions actions;
-  actions.showCount = [this](int64_t count) {
-    m_intervalloFrame->chronolab->setText(QString::number(count));
-  };
+  actions.showCount = [this](int64_t count) { m_intervalloFrame->SetCount(count); };
   actions.playSound = [this](const QString& name) {
     if (shell()) shell()->PlaySound(name);
   };
@@ -191,11 +174,11 @@ void TGrabForm::IntervalloShowActionExecute() {
     case IntervalloRunKind::File:
     case IntervalloRunKind::Disc:
       UpdateIntervallo();
-      panel->cbBeep->hide();
+      panel->ShowBeepBox(false);
       break;
     case IntervalloRunKind::Capture:
-      panel->chronolab->hide();
-      panel->cbBeep->show();
+      panel->HideCount();
+      panel->ShowBeepBox(true);
       break;
     case IntervalloRunKind::None:
       break;
@@ -205,7 +188,7 @@ void TGrabForm::IntervalloShowActionExecute() {
 
 void TGrabForm::BeepActionExecute() {
   if (isTornDown() || intervalloframe1->isHidden()) return;
-  QCheckBox* beep = m_intervalloFrame->cbBeep;
-  beep->setChecked(!beep->isChecked());
-  Prefs.BeepOn = beep->isChecked();
+  Prefs.BeepOn = !m_intervalloFrame->Beep();
+  m_intervalloFrame->ShowSettings(m_intervalloFrame->Value(), m_intervalloFrame->Unit(),
+                                  Prefs.BeepOn);
 }

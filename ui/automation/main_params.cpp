@@ -139,12 +139,12 @@ void TGrabForm::SetVerticalFlip(bool on) {
 void TGrabForm::StartIntervallo(bool intervalGiven) {
   if (isTornDown()) return;
   if (intervalGiven) {
-    m_intervalloFrame->setValue(Prefs.IntervalloValue);
-    const QSignalBlocker quiet(m_intervalloFrame->cboxIntervallo);
-    m_intervalloFrame->cboxIntervallo->setCurrentIndex(Prefs.IntervalloUnit);
+    m_intervalloFrame->ShowSettings(Prefs.IntervalloValue, Prefs.IntervalloUnit,
+                                    m_intervalloFrame->Beep());
+    Prefs.IntervalloValue = m_intervalloFrame->Value();  // as the field keeps it
     UpdateIntervallo();
   }
-  m_intervalloFrame->RxSwitch1->setChecked(true);
+  m_intervalloFrame->SetSwitch(true);
   IntervalloGoAction->Execute();
 }
 

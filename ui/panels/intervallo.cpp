@@ -92,6 +92,7 @@ Tintervalloframe::Tintervalloframe(QFrame* place) : QWidget(place) {
   });
   connect(RxSwitch1, &QToolButton::clicked, this, &Tintervalloframe::switchClicked);
   connect(cbBeep, &QCheckBox::clicked, this, &Tintervalloframe::beepClicked);
+  connect(chrono, &QTimer::timeout, this, &Tintervalloframe::countdownElapsed);
 }
 
 void Tintervalloframe::ApplyEnglishTexts() {
@@ -112,6 +113,42 @@ void Tintervalloframe::ApplyEnglishTexts() {
   chronolab->setToolTip(restext::ForDisplay(restext::ChronoLabHint));
 }
 
-void Tintervalloframe::setValue(int value) {
+void Tintervalloframe::ShowSettings(int value, int unit, bool beep) {
+  const QSignalBlocker quietValue(RxSpinEdit7);
+  const QSignalBlocker quietUnit(cboxIntervallo);
   RxSpinEdit7->setValue(std::clamp(value, MinValue, MaxValue));
+  if (unit >= 0 && unit < cboxIntervallo->count()) cboxIntervallo->setCurrentIndex(unit);
+  cbBeep->setChecked(beep);
 }
+
+int Tintervalloframe::Value() const { return RxSpinEdit7->value(); }
+
+int Tintervalloframe::Unit() const { return std::max(0, cboxIntervallo->currentIndex()); }
+
+QString Tintervalloframe::UnitText(int unit) const { return cboxIntervallo->itemText(unit); }
+
+bool Tintervalloframe::Beep() const { return cbBeep->isChecked(); }
+
+bool Tintervalloframe::SwitchedOn() const { return RxSwitch1->isChecked(); }
+
+void Tintervalloframe::SetSwitch(bool on) { RxSwitch1->setChecked(on); }
+
+void Tintervalloframe::LockSettings(bool locked) {
+  RxSpinEdit7->setEnabled(!locked);
+  cboxIntervallo->setEnabled(!locked);
+}
+
+void Tintervalloframe::SetCount(int64_t count) { chronolab->setText(QString::number(count)); }
+
+void Tintervalloframe::ShowCount(int64_t count) {
+  SetCount(count);
+  chronolab->show();
+}
+
+void Tintervalloframe::HideCount() { chronolab->hide(); }
+
+void Tintervalloframe::ShowBeepBox(bool shown) { cbBeep->setVisible(shown); }
+
+void Tintervalloframe::ArmCountdown(int ms) { chrono->start(ms); }
+
+void Tintervalloframe::StopCountdown() { chrono->stop(); }

@@ -106,6 +106,16 @@ bool Session::GoTo(const QString& timecode, bool wait) {
   return true;
 }
 
+void Session::GoToTime(int64_t time, int32_t track, bool wait) {
+  if (m_tornDown || !m_source) return;
+  std::unique_ptr<TGrabPosition> target = m_position->Clone();
+  target->SetPlayTime(time);
+  if (track != 0) target->SetPlayTrack(track);
+  m_source->SetPosition(*target, wait);
+  if (m_tornDown) return;
+  Refresh(true);
+}
+
 void Session::GoToProgress(int64_t progress) {
   if (m_tornDown || !m_source) return;
   std::unique_ptr<TGrabPosition> target = m_position->Clone();
@@ -178,9 +188,10 @@ void Session::readPosition(PositionReading& into) {
   m_source->GetPosition(*m_position);
   into.Timecode = m_position->GetText();
   into.Progress = std::clamp<int64_t>(m_position->GetProgress(), 0, ProgressScale);
-  // The same position object receives the duration now.
-  m_source->GetDuration(*m_position);
-  into.Duration = m_position->GetText();
+  // The duration is read into a copy: the position object keeps the position.
+  const std::unique_ptr<TGrabPosition> length = m_position->Clone();
+  m_source->GetDuration(*length);
+  into.Duration = length->GetText();
   // A capture source's state is its tape's transport, which the tape buttons show.
   into.Playing = m_source->Kind() != SourceKind::Capture && m_source->GetState() != StatePaused;
 }

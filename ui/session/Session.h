@@ -69,6 +69,8 @@ class Session : public QObject {
   // text is parsed into a target of its own before the source is asked; `wait` waits for the
   // frame there. False (and nothing moves) when the text cannot be read.
   bool GoTo(const QString& timecode, bool wait = false);
+  // Goes to a time of the source's timeline (media time), on `track` when it is not 0 (a disc).
+  void GoToTime(int64_t time, int32_t track, bool wait);
   // Goes to a place given in millionths of the duration.
   void GoToProgress(int64_t progress);
   // The frame of the picture in the panel.

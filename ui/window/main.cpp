@@ -23,6 +23,7 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/text/restext.h"
+#include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
@@ -130,12 +131,7 @@ void TGrabForm::ApplyEnglishTexts() {
   setHint(DestLab, restext::DestLabHint);
   setHint(intervallolab, restext::IntervalloLabHint);
 
-  // The unit list belongs to the intervalometer panel; it is filled wherever the panel puts it.
-  if (auto* units = findChild<QComboBox*>("cboxIntervallo")) {
-    units->clear();
-    units->addItems(restext::IntervalloUnits);
-    units->setCurrentText(restext::IntervalloUnitShown);
-  }
+  if (m_intervalloFrame) m_intervalloFrame->ApplyEnglishTexts();
 
   odFichier = {restext::OpenVideoDefaultExt, QString(), restext::OpenVideoFilter, QString()};
   sd = {restext::SaveDefaultExt, restext::SaveFileName, restext::SaveFilter, restext::SaveTitle};

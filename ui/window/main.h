@@ -384,7 +384,6 @@ class TGrabForm : public QWidget, public CommandListHost {
   // The kind of run the intervalometer makes over the current source.
   enum class IntervalloRunKind { None, File, Disc, Capture };
   virtual IntervalloRunKind intervalloRunKind() const;
-  Tintervalloframe* intervalloframe() const { return m_intervalloFrame; }
   const TIntervalloLogic& intervalloState() const { return m_intervallo; }
   void UpdateIntervallo();
   void IntervalloGoActionExecute();

@@ -20,6 +20,7 @@
 #include "core/settings/naming.h"
 #include "core/sources/GrabFile.h"
 #include "core/text/restext.h"
+#include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/window/main.h"
@@ -113,12 +114,10 @@ void TGrabForm::PrefsToControls() {
     ApplyPictureSide(m_pictureAtLeft);
   }
   m_session->SetNumberText(padNumberText(m_session->NumberText(), Prefs.Digits));
-  // The intervalometer panel's controls, wherever that panel puts them.
-  if (auto* beep = findChild<QAbstractButton*>("cbBeep")) beep->setChecked(Prefs.BeepOn);
-  if (auto* value = findChild<QSpinBox*>("RxSpinEdit7")) value->setValue(Prefs.IntervalloValue);
-  if (auto* unit = findChild<QComboBox*>("cboxIntervallo")) {
-    const QSignalBlocker quiet(unit);  // choosing the unit here runs nothing
-    unit->setCurrentIndex(Prefs.IntervalloUnit);
+  if (m_intervalloFrame) {
+    m_intervalloFrame->ShowSettings(Prefs.IntervalloValue, Prefs.IntervalloUnit, Prefs.BeepOn);
+    Prefs.IntervalloValue = m_intervalloFrame->Value();  // as the field keeps it
+    UpdateIntervallo();
   }
 
   // The names and the video surface follow what was read.
@@ -139,11 +138,11 @@ void TGrabForm::ControlsToPrefs() {
   const QString folderBefore = Prefs.PicturesFolder;
   m_options->ReadPreferences(Prefs);
   if (Prefs.PicturesFolder != folderBefore) UpdateNextName();
-  if (auto* beep = findChild<QAbstractButton*>("cbBeep")) Prefs.BeepOn = beep->isChecked();
-  if (auto* value = findChild<QSpinBox*>("RxSpinEdit7")) Prefs.IntervalloValue = value->value();
-  if (auto* unit = findChild<QComboBox*>("cboxIntervallo"))
-    if (unit->currentIndex() >= 0)
-      Prefs.IntervalloUnit = IntervalloUnitIndex(std::min(unit->currentIndex(), int(UnitMinutes)));
+  if (m_intervalloFrame) {
+    Prefs.BeepOn = m_intervalloFrame->Beep();
+    Prefs.IntervalloValue = m_intervalloFrame->Value();
+    Prefs.IntervalloUnit = IntervalloUnitIndex(std::min(m_intervalloFrame->Unit(), int(UnitMinutes)));
+  }
 
   QString why;
   if (SavePrefs(Prefs, prefsLocations(), currentSaveStamp(VersionText), &why) ||
