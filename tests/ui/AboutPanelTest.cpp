@@ -110,7 +110,7 @@ TEST_F(AboutTest, SecretAnsweredNoChangesNothing) {
 TEST_F(AboutTest, SecretButtonOfTheOptionsAsksToo) {
   makeForm();
   dialogs.answers.push_back(DialogButton::No);
-  options().BitBtn2->click();
+  controls::BitBtn2(options())->click();
   EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 

@@ -140,9 +140,9 @@ TEST_F(AutoTest, SwitchCommandsCompareWithTheSettingFirst) {
   };
   const Step steps[] = {{"+", true},  {"+", true}, {"/", false},
                         {"-", false}, {"/", true}, {"-", false}};
-  const Switch switches[] = {{o.cbConfirm, u'C'},
-                             {o.cbUtiliserNomVideo, u'U'},
-                             {o.cbPrefsQuittant, u'Z'},
+  const Switch switches[] = {{controls::cbConfirm(o), u'C'},
+                             {controls::cbUtiliserNomVideo(o), u'U'},
+                             {controls::cbPrefsQuittant(o), u'Z'},
                              {nullptr, u'D'},
                              {nullptr, u'V'}};
   for (const Switch& s : switches) {
@@ -158,9 +158,9 @@ TEST_F(AutoTest, SwitchCommandsCompareWithTheSettingFirst) {
       EXPECT_EQ(now, step.expected) << step.command << QString(s.letter).toStdString();
     }
   }
-  EXPECT_EQ(Prefs.ConfirmOverwrite, o.cbConfirm->isChecked());
-  EXPECT_EQ(Prefs.SaveOnQuit, o.cbPrefsQuittant->isChecked());
-  EXPECT_EQ(Prefs.UseVideoName, o.cbUtiliserNomVideo->isChecked());
+  EXPECT_EQ(Prefs.ConfirmOverwrite, controls::cbConfirm(o)->isChecked());
+  EXPECT_EQ(Prefs.SaveOnQuit, controls::cbPrefsQuittant(o)->isChecked());
+  EXPECT_EQ(Prefs.UseVideoName, controls::cbUtiliserNomVideo(o)->isChecked());
 }
 
 TEST_F(AutoTest, PictureFormatAndAspectCommands) {
@@ -181,7 +181,7 @@ TEST_F(AutoTest, PictureFormatAndAspectCommands) {
     runList({QString::fromLatin1(c.command)});
     EXPECT_EQ(Prefs.ImageExtension, c.extension) << c.command;
     EXPECT_EQ(Prefs.JpegQuality, c.quality) << c.command;
-    EXPECT_EQ(form->options()->TrackBar1->value(), c.quality) << c.command;
+    EXPECT_EQ(controls::TrackBar1(*form->options())->value(), c.quality) << c.command;
     EXPECT_EQ(Prefs.ImageRatio, c.ratio) << c.command;
   }
 }
@@ -205,7 +205,7 @@ TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
   EXPECT_TRUE(QFileInfo(path("cut")).isDir());
   EXPECT_EQ(Prefs.Root, "holiday");
   EXPECT_FALSE(Prefs.UseVideoName);
-  EXPECT_EQ(form->options()->NomRacineEdit->text(), "holiday");
+  EXPECT_EQ(controls::NomRacineEdit(*form->options())->text(), "holiday");
   EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
   EXPECT_EQ(form->session().NextName().FileName, path("cut") + "/holiday_007.bmp");
   EXPECT_FALSE(form->HasPendingCommandList());

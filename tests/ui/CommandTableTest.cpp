@@ -331,7 +331,7 @@ QStringList column(const QTableWidget* list, int index) {
 
 TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   TGrabForm& w = makeForm();
-  QTableWidget* list = w.options()->ValueListEditor1;
+  QTableWidget* list = controls::ValueListEditor1(*w.options());
   ASSERT_TRUE(Prefs.SortShortcutsByName);
   ASSERT_EQ(list->rowCount(), 47);
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Functions");
@@ -351,7 +351,7 @@ TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   EXPECT_EQ(list->item(int(increase), 1)->text(), "Num +");
   EXPECT_EQ(list->item(int(names.indexOf("Decrease Volume")), 1)->text(), "Num -");
 
-  w.options()->cbSortShortcut->click();  // "Sort by keyboard shortcuts"
+  controls::cbSortShortcut(*w.options())->click();  // "Sort by keyboard shortcuts"
   EXPECT_FALSE(Prefs.SortShortcutsByName);
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Keys");
   EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Functions");

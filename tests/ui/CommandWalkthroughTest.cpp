@@ -75,7 +75,7 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   press(&w, Qt::Key_F2);
 
   press(&w, Qt::Key_F10);
-  w.options()->PageControl1->setCurrentIndex(0);  // the shortcut list
+  controls::PageControl1(*w.options())->setCurrentIndex(0);  // the shortcut list
   screenshot(w, "options-panel.png");
   press(&w, Qt::Key_F6);
 

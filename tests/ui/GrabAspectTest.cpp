@@ -44,7 +44,7 @@ TEST_P(AspectTest, PictureSizeSizeTextAndVideoSurfaceFollowTheAspect) {
   chooseRatio(window, c.ratio);
 
   EXPECT_EQ(Prefs.ImageRatio, c.ratio);
-  EXPECT_EQ(options().rgImageRatio->ItemIndex(), c.ratio);
+  EXPECT_EQ(controls::rgImageRatio(options())->ItemIndex(), c.ratio);
   EXPECT_EQ(QSize(window.PictureWidth, window.PictureHeight), c.picture);
   EXPECT_EQ(controls::labTaille(window)->text(), c.sizeText);
   EXPECT_EQ(controls::VideoWindow1(window)->geometry(), c.video);

@@ -92,12 +92,12 @@ TEST_F(PicturesTest, PictureSideCommandAndItsBoxMoveThePanelsTogether) {
   ASSERT_TRUE(window.ImagetteGaucheActionChecked());
   window.ImagetteGaucheActionExecute();
   EXPECT_FALSE(Prefs.PictureAtLeft);
-  EXPECT_FALSE(options().cbImagetteGauche->isChecked());
+  EXPECT_FALSE(controls::cbImagetteGauche(options())->isChecked());
   EXPECT_EQ(controls::Panel3(window)->x(), 0);
   EXPECT_EQ(controls::Panel4(window)->x(), 438);
   EXPECT_EQ(controls::OptionsFrame1(window)->x(), 438);
 
-  options().cbImagetteGauche->click();  // the box runs the command
+  controls::cbImagetteGauche(options())->click();  // the box runs the command
   EXPECT_TRUE(window.ImagetteGaucheActionChecked());
   EXPECT_TRUE(Prefs.PictureAtLeft);
   EXPECT_EQ(controls::Panel3(window)->x(), 242);
@@ -108,13 +108,13 @@ TEST_F(PicturesTest, FormatCommandsSelectTheFormatShowTheQualityAndRename) {
   TGrabForm& window = makeForm();
   window.JpegActionExecute();
   EXPECT_EQ(Prefs.ImageExtension, ExtensionJpeg);
-  EXPECT_EQ(options().rgImageExtension->ItemIndex(), 1);
-  EXPECT_FALSE(options().GroupBox2->isHidden());
+  EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), 1);
+  EXPECT_FALSE(controls::GroupBox2(options())->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith(".jpg"));
   window.BmpActionExecute();
   EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
-  EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
-  EXPECT_TRUE(options().GroupBox2->isHidden());
+  EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), 0);
+  EXPECT_TRUE(controls::GroupBox2(options())->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith(".bmp"));
 }
 

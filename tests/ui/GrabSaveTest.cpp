@@ -44,7 +44,7 @@ TEST_F(PicturesTest, SavedBmpHoldsThePictureExactlyAndTheNumberMovesOn) {
   EXPECT_EQ(decoded(file).Height(), 264);
   EXPECT_EQ(controls::labsnapname(window)->toolTip(), "This picture has already been saved");
   EXPECT_EQ(controls::labsnapname(window)->palette().color(QPalette::Button), QColor(192, 220, 192));
-  EXPECT_EQ(options().numEdit->text(), "0001");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0001");
   EXPECT_EQ(window.session().PictureCounter(), 1);
   EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/holiday__0001.bmp"));
   EXPECT_TRUE(dialogs.shown.empty()) << "a new file needs no question";
@@ -101,8 +101,8 @@ TEST_P(OverwriteTest, AnswerDecidesWhetherTheExistingFileIsReplaced) {
   EXPECT_EQ(contents(file) != "old", c.written);
   EXPECT_EQ(StopRequested.load(), c.aborted);
   EXPECT_EQ(Prefs.ConfirmOverwrite, c.stillConfirming);
-  EXPECT_EQ(options().cbConfirm->isChecked(), c.stillConfirming);
-  EXPECT_EQ(options().numEdit->text(), c.written ? "0001" : "0000");
+  EXPECT_EQ(controls::cbConfirm(options())->isChecked(), c.stillConfirming);
+  EXPECT_EQ(controls::numEdit(options())->text(), c.written ? "0001" : "0000");
 
   // Saving the same picture again asks again only while confirmation is on.
   dialogs.shown.clear();
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PicturesTest, ExistingFileIsReplacedWithoutAQuestionWhenConfirmationIsOff) {
   TGrabForm& window = makeForm();
-  options().cbConfirm->setChecked(false);
+  controls::cbConfirm(options())->setChecked(false);
   EXPECT_FALSE(Prefs.ConfirmOverwrite);
   loadFakeFile(patternFrame(64, 48));
   window.SnapPicture();
@@ -148,7 +148,7 @@ TEST_F(PicturesTest, FailedWriteIsReportedAndLosesNothing) {
   EXPECT_TRUE(dialogs.shown[0].text.contains(file)) << dialogs.shown[0].text.toStdString();
   EXPECT_TRUE(dialogs.shown[0].text.contains("No such file or directory"))
       << dialogs.shown[0].text.toStdString();
-  EXPECT_EQ(options().numEdit->text(), "0000");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0000");
   EXPECT_EQ(window.session().PictureCounter(), 0);
   EXPECT_EQ(controls::labsnapname(window)->toolTip(), "This picture has not yet been saved");
   EXPECT_TRUE(pictures::samePixels(window.session().Picture().Picture, picture));
@@ -158,7 +158,7 @@ TEST_F(PicturesTest, FailedWriteIsReportedAndLosesNothing) {
   ASSERT_TRUE(QDir().mkpath(path("Pictures")));
   window.SavePicture();
   EXPECT_TRUE(pictures::samePixels(decoded(file), picture));
-  EXPECT_EQ(options().numEdit->text(), "0001");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0001");
 }
 
 TEST_F(PicturesTest, NothingIsSavedBeforeAnySourceOrAnySnap) {
@@ -168,16 +168,16 @@ TEST_F(PicturesTest, NothingIsSavedBeforeAnySourceOrAnySnap) {
   window.SavePicture();  // loaded, but nothing taken yet
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(QDir(path("Pictures")).isEmpty());
-  EXPECT_EQ(options().numEdit->text(), "0000");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0000");
 }
 
 TEST_F(PicturesTest, NumberWrapsAroundToItsDigitCount) {
   TGrabForm& window = makeForm();
-  options().numEdit->setText("9999");
+  controls::numEdit(options())->setText("9999");
   loadFakeFile(patternFrame(32, 24));
   window.GrabActionExecute();
   EXPECT_TRUE(QFileInfo::exists(path("Pictures/holiday__9999.bmp")));
-  EXPECT_EQ(options().numEdit->text(), "0000");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0000");
   EXPECT_EQ(window.session().PictureCounter(), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(PicturesTest, TimecodeNamesCarryTheTimecodeOfThePictureTaken) {
   window.GrabActionExecute();
   EXPECT_EQ(window.session().Picture().FileName, path("Pictures/holiday__0.01.05.12.bmp"));
   EXPECT_TRUE(QFileInfo::exists(window.session().Picture().FileName));
-  EXPECT_EQ(options().numEdit->text(), "0000") << "the number only moves with numbered names";
+  EXPECT_EQ(controls::numEdit(options())->text(), "0000") << "the number only moves with numbered names";
 }
 
 TEST_F(PicturesTest, CopyPutsThePictureOnTheClipboard) {

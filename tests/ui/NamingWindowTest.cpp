@@ -38,7 +38,7 @@ TEST_P(NextNameTest, BottomBarShowsTheNextName) {
   const NameCase& c = GetParam();
   TGrabForm& window = makeForm();
   if (!c.video.isEmpty()) loadFakeFile(patternFrame(16, 16), c.video);
-  options().cbLimiterLongueur->setChecked(c.limit);
+  controls::cbLimiterLongueur(options())->setChecked(c.limit);
   if (c.extension == 1) window.JpegActionExecute();
   if (c.suffix == 0) window.AjouterTimecodeActionExecute();
   // The name follows where the video stands, not what a field reads.
@@ -75,19 +75,19 @@ TEST_F(PicturesTest, BottomBarTurnsDarkRedWhileTheNextFileExists) {
   EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), QColor(128, 0, 0));
   EXPECT_EQ(controls::DestLab(window)->palette().color(QPalette::WindowText), face);
 
-  options().numEdit->setText("0001");  // another name: free again
+  controls::numEdit(options())->setText("0001");  // another name: free again
   EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), face);
 }
 
 TEST_F(PicturesTest, AfterAWriteTheNumberMovesOnAndTheBarWarnsOfTheNextFile) {
   TGrabForm& window = makeForm();
-  options().numEdit->setText("0041");
+  controls::numEdit(options())->setText("0041");
   QFile existing(path("Pictures/holiday__0042.bmp"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
   existing.close();
   loadFakeFile(patternFrame(16, 16));
   window.GrabActionExecute();
-  EXPECT_EQ(options().numEdit->text(), "0042");
+  EXPECT_EQ(controls::numEdit(options())->text(), "0042");
   EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/holiday__0042.bmp"));
   EXPECT_EQ(controls::Panel2(window)->palette().color(QPalette::Window), QColor(128, 0, 0));
 }
@@ -96,32 +96,32 @@ TEST_F(PicturesTest, NamingCommandsSwitchTheFormTheChoiceAndTheDigitsField) {
   TGrabForm& window = makeForm();
   window.AjouterTimecodeActionExecute();
   EXPECT_EQ(Prefs.NameSuffixKind, SuffixTimecode);
-  EXPECT_TRUE(options().rbTimecode->isChecked());
-  EXPECT_TRUE(options().DigitsEdit->isHidden());
-  EXPECT_TRUE(options().LabDigits->isHidden());
+  EXPECT_TRUE(controls::rbTimecode(options())->isChecked());
+  EXPECT_TRUE(controls::DigitsEdit(options())->isHidden());
+  EXPECT_TRUE(controls::LabDigits(options())->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith("_{timecode}.bmp"));
 
-  options().rbNumero->click();  // the choice runs the command
+  controls::rbNumero(options())->click();  // the choice runs the command
   EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
-  EXPECT_FALSE(options().DigitsEdit->isHidden());
+  EXPECT_FALSE(controls::DigitsEdit(options())->isHidden());
   EXPECT_TRUE(window.session().NextName().FileName.endsWith("_0000.bmp"));
 
-  options().rbTimecode->click();
+  controls::rbTimecode(options())->click();
   EXPECT_EQ(Prefs.NameSuffixKind, SuffixTimecode);
 }
 
 TEST_F(PicturesTest, FixedRootAppliesOnlyWhereTheVideoNameDoesNot) {
   TGrabForm& window = makeForm();
-  options().NomRacineEdit->setText("Trip");  // empty window: the fixed root
+  controls::NomRacineEdit(options())->setText("Trip");  // empty window: the fixed root
   EXPECT_EQ(Prefs.Root, "Trip");
   EXPECT_EQ(window.session().CurrentRoot(), "Trip");
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Trip_0000.bmp"));
 
   loadFakeFile(patternFrame(16, 16));
-  options().NomRacineEdit->setText("Other");  // a video file with its name used
+  controls::NomRacineEdit(options())->setText("Other");  // a video file with its name used
   EXPECT_EQ(window.session().CurrentRoot(), "holiday_");
 
-  options().cbUtiliserNomVideo->setChecked(false);
+  controls::cbUtiliserNomVideo(options())->setChecked(false);
   EXPECT_EQ(window.session().CurrentRoot(), "Other");
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Other_0000.bmp"));
 }
@@ -129,14 +129,14 @@ TEST_F(PicturesTest, FixedRootAppliesOnlyWhereTheVideoNameDoesNot) {
 TEST_F(PicturesTest, RootLengthFieldCutsTheVideoRoot) {
   TGrabForm& window = makeForm();
   loadFakeFile(patternFrame(16, 16));
-  options().RacineLengthEdit->setValue(3);
+  controls::RacineLengthEdit(options())->setValue(3);
   EXPECT_EQ(Prefs.RootLength, 3);
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/hol_0000.bmp"));
 }
 
 TEST_F(PicturesTest, FolderCommandTakesTheChosenFolderAndKeepsTheNumber) {
   TGrabForm& window = makeForm();
-  options().numEdit->setText("0007");
+  controls::numEdit(options())->setText("0007");
   dialogs.paths = {path("chosen/deeper/typed name.bmp")};
   window.DossierSaveActionExecute();
 
@@ -145,8 +145,8 @@ TEST_F(PicturesTest, FolderCommandTakesTheChosenFolderAndKeepsTheNumber) {
   EXPECT_EQ(dialogs.shown[0].text, "Save the picture");
   EXPECT_EQ(Prefs.PicturesFolder, path("chosen/deeper/"));
   EXPECT_TRUE(QFileInfo(path("chosen/deeper")).isDir());
-  EXPECT_EQ(options().deDossierSave->text(), path("chosen/deeper/"));
-  EXPECT_EQ(options().numEdit->text(), "0007");
+  EXPECT_EQ(controls::deDossierSave(options())->text(), path("chosen/deeper/"));
+  EXPECT_EQ(controls::numEdit(options())->text(), "0007");
   EXPECT_EQ(window.session().NextName().FileName, path("chosen/deeper/Pictorel_0007.bmp"));
 
   window.DossierSaveActionExecute();  // cancelled: nothing changes
@@ -156,13 +156,13 @@ TEST_F(PicturesTest, FolderCommandTakesTheChosenFolderAndKeepsTheNumber) {
 TEST_F(PicturesTest, FolderBrowserOfTheOptionsSetsTheFolderAndTheName) {
   TGrabForm& window = makeForm();
   dialogs.paths = {path("browsed/new")};
-  options().deDossierSaveButton->click();
+  controls::deDossierSaveButton(options())->click();
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Folder);
   EXPECT_EQ(dialogs.shown[0].text, "Choose the folder where the pictures will be saved:");
   EXPECT_EQ(Prefs.PicturesFolder, path("browsed/new/"));
   EXPECT_TRUE(QFileInfo(path("browsed/new")).isDir());
-  EXPECT_EQ(options().deDossierSave->text(), path("browsed/new/"));
+  EXPECT_EQ(controls::deDossierSave(options())->text(), path("browsed/new/"));
   EXPECT_EQ(window.session().NextName().FileName, path("browsed/new/Pictorel_0000.bmp"));
 }
 

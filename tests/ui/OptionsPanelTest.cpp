@@ -23,43 +23,43 @@ using pictures::PicturesTest;
 
 TEST_F(PicturesTest, PanelHasFourTabsAndOpensOnAdvanced) {
   makeForm();
-  QTabWidget* tabs = options().PageControl1;
+  QTabWidget* tabs = controls::PageControl1(options());
   ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(0), "Shortcuts");
   EXPECT_EQ(tabs->tabText(1), "Preferences");
   EXPECT_EQ(tabs->tabText(2), "Advanced");
   EXPECT_EQ(tabs->tabText(3), "Pictures");
   EXPECT_EQ(tabs->currentIndex(), 2);
-  EXPECT_EQ(options().labFermerF6->text(), "Click here to close this panel(F6)");
-  EXPECT_EQ(options().labFermerF6->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(options().rgPrefs->Items(), (QStringList{"In the user configuration folder",
+  EXPECT_EQ(controls::labFermerF6(options())->text(), "Click here to close this panel(F6)");
+  EXPECT_EQ(controls::labFermerF6(options())->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(controls::rgPrefs(options())->Items(), (QStringList{"In the user configuration folder",
                                                      "ini file in the system configuration folder",
                                                      "ini file in the Pictorel folder"}));
-  EXPECT_EQ(options().rgImageExtension->Items(), (QStringList{"bmp", "jpeg"}));
-  EXPECT_EQ(options().rgImageRatio->Items(), (QStringList{"normal", "force 4x3", "force 16x9"}));
-  EXPECT_TRUE(options().rbDatecode->isHidden());
-  EXPECT_EQ(options().BitBtn2->text(), "Secret");
-  EXPECT_EQ(options().Label1->text(), "50");
+  EXPECT_EQ(controls::rgImageExtension(options())->Items(), (QStringList{"bmp", "jpeg"}));
+  EXPECT_EQ(controls::rgImageRatio(options())->Items(), (QStringList{"normal", "force 4x3", "force 16x9"}));
+  EXPECT_TRUE(controls::rbDatecode(options())->isHidden());
+  EXPECT_EQ(controls::BitBtn2(options())->text(), "Secret");
+  EXPECT_EQ(controls::Label1(options())->text(), "50");
 }
 
 TEST_F(PicturesTest, HintsShowTheirLineBreaksAndTheProductName) {
   makeForm();
-  EXPECT_EQ(options().cbConfirm->toolTip(),
+  EXPECT_EQ(controls::cbConfirm(options())->toolTip(),
             "If checked, then an existing picture file will not be deleted\n"
             "without asking you for a confirmation.");
-  EXPECT_EQ(options().sbSavePrefs->toolTip(), "Save the preferences of Pictorel");
-  EXPECT_EQ(options().LabelSauverNow->toolTip(), "Save the preferences of Pictorel");
-  EXPECT_EQ(options().rgImageRatio->toolTip(),
+  EXPECT_EQ(controls::sbSavePrefs(options())->toolTip(), "Save the preferences of Pictorel");
+  EXPECT_EQ(controls::LabelSauverNow(options())->toolTip(), "Save the preferences of Pictorel");
+  EXPECT_EQ(controls::rgImageRatio(options())->toolTip(),
             "Set the format of image:\neither the native format of the video\n"
             "either force 4x3\neither force 16x9");
-  EXPECT_EQ(options().deDossierSave->toolTip(),
+  EXPECT_EQ(controls::deDossierSave(options())->toolTip(),
             "Folder where the pictures are saved. \n"
             "Can be changed here, or with a button on the toolbar.");
   for (QWidget* control : std::initializer_list<QWidget*>{
-           options().cbSortShortcut, options().cbPrefsQuittant, options().sbDeletePrefs,
-           options().rgPrefs, options().cbUtiliserNomVideo, options().cbLimiterLongueur,
-           options().BitBtn2, options().rgImageExtension, options().GroupBox2, options().TrackBar1,
-           options().NomRacineEdit, options().rbNumero, options().rbTimecode}) {
+           controls::cbSortShortcut(options()), controls::cbPrefsQuittant(options()), controls::sbDeletePrefs(options()),
+           controls::rgPrefs(options()), controls::cbUtiliserNomVideo(options()), controls::cbLimiterLongueur(options()),
+           controls::BitBtn2(options()), controls::rgImageExtension(options()), controls::GroupBox2(options()), controls::TrackBar1(options()),
+           controls::NomRacineEdit(options()), controls::rbNumero(options()), controls::rbTimecode(options())}) {
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
     EXPECT_FALSE(control->toolTip().contains('\r')) << control->objectName().toStdString();
   }
@@ -83,15 +83,15 @@ TEST_P(NamingVisibilityTest, LengthControlsShowOnlyWhereTheyApply) {
   const VisibilityCase& c = GetParam();
   makeForm();
   // From the opposite states, so that each box really changes.
-  options().cbUtiliserNomVideo->setChecked(!c.useVideoName);
-  options().cbLimiterLongueur->setChecked(!c.limitLength);
-  options().cbLimiterLongueur->setChecked(c.limitLength);
-  options().cbUtiliserNomVideo->setChecked(c.useVideoName);
+  controls::cbUtiliserNomVideo(options())->setChecked(!c.useVideoName);
+  controls::cbLimiterLongueur(options())->setChecked(!c.limitLength);
+  controls::cbLimiterLongueur(options())->setChecked(c.limitLength);
+  controls::cbUtiliserNomVideo(options())->setChecked(c.useVideoName);
   EXPECT_EQ(Prefs.UseVideoName, c.useVideoName);
   EXPECT_EQ(Prefs.LimitLength, c.limitLength);
-  EXPECT_EQ(!options().cbLimiterLongueur->isHidden(), c.limitBoxShown);
-  EXPECT_EQ(!options().labelMax->isHidden(), c.lengthShown);
-  EXPECT_EQ(!options().RacineLengthEdit->isHidden(), c.lengthShown);
+  EXPECT_EQ(!controls::cbLimiterLongueur(options())->isHidden(), c.limitBoxShown);
+  EXPECT_EQ(!controls::labelMax(options())->isHidden(), c.lengthShown);
+  EXPECT_EQ(!controls::RacineLengthEdit(options())->isHidden(), c.lengthShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, NamingVisibilityTest,
@@ -114,10 +114,10 @@ class DigitsTest : public PicturesTest, public ::testing::WithParamInterface<Dig
 TEST_P(DigitsTest, DigitsPadOrCutTheNumber) {
   const DigitsCase& c = GetParam();
   TGrabForm& window = makeForm();
-  options().numEdit->setText(c.number);
-  options().DigitsEdit->setValue(c.digits);
-  EXPECT_EQ(options().numEdit->text(), c.result);
-  EXPECT_EQ(options().DigitsEdit->value(), c.digits);
+  controls::numEdit(options())->setText(c.number);
+  controls::DigitsEdit(options())->setValue(c.digits);
+  EXPECT_EQ(controls::numEdit(options())->text(), c.result);
+  EXPECT_EQ(controls::DigitsEdit(options())->value(), c.digits);
   EXPECT_EQ(Prefs.Digits, c.digits);
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Pictorel_") + c.result + ".bmp");
 }
@@ -131,41 +131,41 @@ INSTANTIATE_TEST_SUITE_P(Numbers, DigitsTest,
 
 TEST_F(PicturesTest, TypingANumberSetsTheDigitsToItsLength) {
   TGrabForm& window = makeForm();
-  options().numEdit->setText("12");
-  EXPECT_EQ(options().DigitsEdit->value(), 2);
+  controls::numEdit(options())->setText("12");
+  EXPECT_EQ(controls::DigitsEdit(options())->value(), 2);
   EXPECT_EQ(Prefs.Digits, 2);
-  EXPECT_EQ(options().numEdit->text(), "12");
+  EXPECT_EQ(controls::numEdit(options())->text(), "12");
   EXPECT_EQ(window.session().PictureCounter(), 12);
   EXPECT_EQ(window.session().NextName().FileName, path("Pictures/Pictorel_12.bmp"));
 }
 
 TEST_F(PicturesTest, QualityGroupShowsForJpegOnlyAndKeepsTheQuality) {
   makeForm();
-  options().TrackBar1->setValue(80);
+  controls::TrackBar1(options())->setValue(80);
   EXPECT_EQ(Prefs.JpegQuality, 80);
-  EXPECT_EQ(options().Label1->text(), "80");
-  options().rgImageExtension->Item(1)->click();
-  EXPECT_FALSE(options().GroupBox2->isHidden());
-  options().rgImageExtension->Item(0)->click();
-  EXPECT_TRUE(options().GroupBox2->isHidden());
+  EXPECT_EQ(controls::Label1(options())->text(), "80");
+  controls::rgImageExtension(options())->Item(1)->click();
+  EXPECT_FALSE(controls::GroupBox2(options())->isHidden());
+  controls::rgImageExtension(options())->Item(0)->click();
+  EXPECT_TRUE(controls::GroupBox2(options())->isHidden());
   EXPECT_EQ(Prefs.JpegQuality, 80);
 }
 
 TEST_F(PicturesTest, AspectChoiceAppliesTheAspect) {
   TGrabForm& window = makeForm();
   loadFakeFile(pictures::patternFrame(720, 576));
-  options().rgImageRatio->Item(2)->click();
+  controls::rgImageRatio(options())->Item(2)->click();
   EXPECT_EQ(Prefs.ImageRatio, RatioForced16x9);
   EXPECT_EQ(QSize(window.PictureWidth, window.PictureHeight), QSize(720, 405));
 }
 
 TEST_F(PicturesTest, SimpleBoxesWriteTheirSetting) {
   makeForm();
-  options().cbConfirm->click();
+  controls::cbConfirm(options())->click();
   EXPECT_FALSE(Prefs.ConfirmOverwrite);
-  options().cbPrefsQuittant->click();
+  controls::cbPrefsQuittant(options())->click();
   EXPECT_TRUE(Prefs.SaveOnQuit);
-  options().cbSortShortcut->click();
+  controls::cbSortShortcut(options())->click();
   EXPECT_FALSE(Prefs.SortShortcutsByName);
 }
 
@@ -199,7 +199,7 @@ TEST_F(PicturesTest, CloseLabelBringsThePicturePanelBack) {
   window.setAproposActionChecked(true);
   window.optionsActionExecute();
   EXPECT_FALSE(window.AproposActionChecked());
-  QTest::mouseClick(options().labFermerF6, Qt::LeftButton);
+  QTest::mouseClick(controls::labFermerF6(options()), Qt::LeftButton);
   EXPECT_FALSE(window.optionsActionChecked());
   EXPECT_TRUE(window.ImagePanelActionChecked());
   EXPECT_FALSE(controls::OptionsFrame1(window)->isVisible());
@@ -208,11 +208,11 @@ TEST_F(PicturesTest, CloseLabelBringsThePicturePanelBack) {
 TEST_F(PicturesTest, DeleteAnsweredNoKeepsTheFilesButUnticksSaveOnQuit) {
   makeForm();
   writeIni(where.userFile, "Mute=1\n");
-  options().cbPrefsQuittant->setChecked(true);
+  controls::cbPrefsQuittant(options())->setChecked(true);
   dialogs.answers = {DialogButton::No};
-  options().sbDeletePrefs->click();
+  controls::sbDeletePrefs(options())->click();
   EXPECT_TRUE(QFileInfo::exists(where.userFile));
-  EXPECT_FALSE(options().cbPrefsQuittant->isChecked());
+  EXPECT_FALSE(controls::cbPrefsQuittant(options())->isChecked());
   EXPECT_FALSE(Prefs.SaveOnQuit);
 }
 
@@ -220,7 +220,7 @@ TEST_F(PicturesTest, DeleteAnsweredYesRemovesTheStoredPreferences) {
   makeForm();
   writeIni(where.userFile, "Mute=1\n");
   dialogs.answers = {DialogButton::Yes};
-  options().sbDeletePrefs->click();
+  controls::sbDeletePrefs(options())->click();
   EXPECT_FALSE(QFileInfo::exists(where.userFile));
   ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[1].text, "Pictorel has been completely erased from your system.");
@@ -228,16 +228,16 @@ TEST_F(PicturesTest, DeleteAnsweredYesRemovesTheStoredPreferences) {
 
 TEST_F(PicturesTest, ChoosingTheProgramIniStoreSavesThereNext) {
   makeForm();
-  options().rgPrefs->Item(2)->click();
+  controls::rgPrefs(options())->Item(2)->click();
   EXPECT_EQ(Prefs.PrefsStore, StoreProgramIni);
-  options().sbSavePrefs->click();
+  controls::sbSavePrefs(options())->click();
   EXPECT_TRUE(QFileInfo::exists(where.programIni));
   EXPECT_FALSE(QFileInfo::exists(where.userFile));
 }
 
 TEST_F(PicturesTest, SecretButtonIsThereAndDoesNothingYet) {
   TGrabForm& window = makeForm();
-  options().BitBtn2->click();
+  controls::BitBtn2(options())->click();
   EXPECT_FALSE(window.isHidden());
 }
 

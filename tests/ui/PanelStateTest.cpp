@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     Panels, PanelButtonsTest,
     ::testing::Values(
         PanelCase{"SettingsCloseLabel", settings,
-                  [](TGrabForm& w) { QTest::mouseClick(w.options()->labFermerF6, Qt::LeftButton); },
+                  [](TGrabForm& w) { QTest::mouseClick(controls::labFermerF6(*w.options()), Qt::LeftButton); },
                   true, false, false, false},
         PanelCase{"VideoClickWhileSettingsOpen", settings, clickVideo, true, false, false, false},
         PanelCase{"VideoClickWhileAboutOpen", about, clickVideo, true, false, false, false},
@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandWindowTest, ShortcutListColumnsFitTheirTexts) {
   TGrabForm& w = makeForm();
   press(&w, Qt::Key_F10);
-  w.options()->PageControl1->setCurrentIndex(0);
-  QTableWidget* list = w.options()->ValueListEditor1;
+  controls::PageControl1(*w.options())->setCurrentIndex(0);
+  QTableWidget* list = controls::ValueListEditor1(*w.options());
   for (bool byName : {false, true}) {
-    w.options()->cbSortShortcut->setChecked(!byName);  // its change builds the list again
+    controls::cbSortShortcut(*w.options())->setChecked(!byName);  // its change builds the list again
     ASSERT_EQ(Prefs.SortShortcutsByName, byName);
     QTest::qWait(100);  // the list lays itself out again
     const QFontMetrics metrics(list->font());

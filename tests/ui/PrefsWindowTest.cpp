@@ -37,14 +37,14 @@ TEST_F(PicturesTest, FirstStartTakesTheDefaultsAndCentresTheWindow) {
   TGrabForm& window = makeForm();
   const QSize screen = window.screen()->geometry().size();
   EXPECT_EQ(Prefs.PrefsStore, StoreRegistry);
-  EXPECT_EQ(options().rgPrefs->ItemIndex(), 0);
+  EXPECT_EQ(controls::rgPrefs(options())->ItemIndex(), 0);
   EXPECT_EQ(window.pos(), QPoint((screen.width() - 686) / 2, (screen.height() - 541) / 2));
   EXPECT_EQ(Prefs.PicturesFolder, path("Pictures/"));
   EXPECT_TRUE(QFileInfo(path("Pictures")).isDir());
-  EXPECT_EQ(options().deDossierSave->text(), path("Pictures/"));
+  EXPECT_EQ(controls::deDossierSave(options())->text(), path("Pictures/"));
   EXPECT_EQ(Prefs.JpegQuality, 50);
-  EXPECT_TRUE(options().rbNumero->isChecked());
-  EXPECT_TRUE(options().cbConfirm->isChecked());
+  EXPECT_TRUE(controls::rbNumero(options())->isChecked());
+  EXPECT_TRUE(controls::cbConfirm(options())->isChecked());
   EXPECT_EQ(controls::DestLab(window)->text(), path("Pictures/Pictorel_0000.bmp"));
   EXPECT_FALSE(QFileInfo::exists(where.userFile)) << "loading writes nothing";
 }
@@ -63,32 +63,32 @@ TEST_F(PicturesTest, StoredPreferencesReachTheControlsAndWhatTheyDrive) {
   TGrabForm& window = makeForm();
 
   EXPECT_EQ(Prefs.PrefsStore, StoreProgramIni);
-  EXPECT_EQ(options().rgPrefs->ItemIndex(), 2);
+  EXPECT_EQ(controls::rgPrefs(options())->ItemIndex(), 2);
   EXPECT_EQ(window.pos(), QPoint(20, 10));
-  EXPECT_TRUE(options().cbPrefsQuittant->isChecked());
-  EXPECT_FALSE(options().cbImagetteGauche->isChecked());
+  EXPECT_TRUE(controls::cbPrefsQuittant(options())->isChecked());
+  EXPECT_FALSE(controls::cbImagetteGauche(options())->isChecked());
   EXPECT_EQ(controls::Panel3(window)->x(), 0);
   EXPECT_EQ(controls::Panel4(window)->x(), 438);
-  EXPECT_EQ(options().rgImageExtension->ItemIndex(), 1);
-  EXPECT_FALSE(options().GroupBox2->isHidden());
-  EXPECT_EQ(options().TrackBar1->value(), 100);
+  EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), 1);
+  EXPECT_FALSE(controls::GroupBox2(options())->isHidden());
+  EXPECT_EQ(controls::TrackBar1(options())->value(), 100);
   EXPECT_EQ(Prefs.JpegQuality, 100) << "held to the slider's range";
-  EXPECT_EQ(options().rgImageRatio->ItemIndex(), 2);
+  EXPECT_EQ(controls::rgImageRatio(options())->ItemIndex(), 2);
   EXPECT_EQ(controls::VideoWindow1(window)->geometry(), QRect(24, 120, 384, 216));
-  EXPECT_TRUE(options().rbTimecode->isChecked());
-  EXPECT_TRUE(options().DigitsEdit->isHidden());
-  EXPECT_EQ(options().NomRacineEdit->text(), "Trip");
-  EXPECT_EQ(options().RacineLengthEdit->value(), 5);
-  EXPECT_EQ(options().DigitsEdit->value(), 6);
-  EXPECT_EQ(options().numEdit->text(), "000000");
-  EXPECT_TRUE(options().cbSortShortcut->isChecked());
-  EXPECT_FALSE(options().cbConfirm->isChecked());
+  EXPECT_TRUE(controls::rbTimecode(options())->isChecked());
+  EXPECT_TRUE(controls::DigitsEdit(options())->isHidden());
+  EXPECT_EQ(controls::NomRacineEdit(options())->text(), "Trip");
+  EXPECT_EQ(controls::RacineLengthEdit(options())->value(), 5);
+  EXPECT_EQ(controls::DigitsEdit(options())->value(), 6);
+  EXPECT_EQ(controls::numEdit(options())->text(), "000000");
+  EXPECT_TRUE(controls::cbSortShortcut(options())->isChecked());
+  EXPECT_FALSE(controls::cbConfirm(options())->isChecked());
   EXPECT_TRUE(controls::cbMuteVideo(window)->isChecked());
   EXPECT_EQ(controls::GaugeVolume(window)->Progress(), 40);
   EXPECT_TRUE(controls::cbDeinterlaceImage(window)->isChecked());
-  EXPECT_FALSE(options().cbUtiliserNomVideo->isChecked());
-  EXPECT_TRUE(options().cbLimiterLongueur->isHidden());
-  EXPECT_EQ(options().deDossierSave->text(), path("stored/"));
+  EXPECT_FALSE(controls::cbUtiliserNomVideo(options())->isChecked());
+  EXPECT_TRUE(controls::cbLimiterLongueur(options())->isHidden());
+  EXPECT_EQ(controls::deDossierSave(options())->text(), path("stored/"));
   EXPECT_TRUE(QFileInfo(path("stored")).isDir());
   EXPECT_EQ(controls::DestLab(window)->text(), path("stored/Trip_{timecode}.jpg"));
 }
@@ -100,13 +100,13 @@ TEST_F(PicturesTest, ChoicesStoredOutOfRangeFallBackToTheirDefaults) {
                      "Nb de Digits=99\n"));
   TGrabForm& window = makeForm();
   EXPECT_EQ(Prefs.ImageExtension, ExtensionBmp);
-  EXPECT_EQ(options().rgImageExtension->ItemIndex(), 0);
+  EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), 0);
   EXPECT_EQ(Prefs.ImageRatio, RatioNative);
-  EXPECT_EQ(options().rgImageRatio->ItemIndex(), 0);
+  EXPECT_EQ(controls::rgImageRatio(options())->ItemIndex(), 0);
   EXPECT_EQ(Prefs.NameSuffixKind, SuffixRunningNumber);
-  EXPECT_TRUE(options().rbNumero->isChecked());
+  EXPECT_TRUE(controls::rbNumero(options())->isChecked());
   EXPECT_EQ(Prefs.Digits, 20);
-  EXPECT_EQ(options().numEdit->text().size(), 20);
+  EXPECT_EQ(controls::numEdit(options())->text().size(), 20);
   EXPECT_TRUE(controls::DestLab(window)->text().endsWith("_00000000000000000000.bmp"));
 }
 
@@ -119,18 +119,18 @@ TEST_F(PicturesTest, PlaceOffEveryScreenIsNotUsed) {
 
 TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame) {
   TGrabForm& window = makeForm();
-  options().rgImageExtension->Item(1)->click();
-  options().TrackBar1->setValue(77);
-  options().rgImageRatio->Item(1)->click();
-  options().rbTimecode->click();
-  options().NomRacineEdit->setText("Saved root");
-  options().RacineLengthEdit->setValue(12);
-  options().DigitsEdit->setValue(3);
-  options().cbSortShortcut->click();
-  options().cbConfirm->click();
-  options().cbLimiterLongueur->click();
-  options().cbImagetteGauche->click();
-  options().deDossierSave->setText(path("typed"));  // typed: taken at the save
+  controls::rgImageExtension(options())->Item(1)->click();
+  controls::TrackBar1(options())->setValue(77);
+  controls::rgImageRatio(options())->Item(1)->click();
+  controls::rbTimecode(options())->click();
+  controls::NomRacineEdit(options())->setText("Saved root");
+  controls::RacineLengthEdit(options())->setValue(12);
+  controls::DigitsEdit(options())->setValue(3);
+  controls::cbSortShortcut(options())->click();
+  controls::cbConfirm(options())->click();
+  controls::cbLimiterLongueur(options())->click();
+  controls::cbImagetteGauche(options())->click();
+  controls::deDossierSave(options())->setText(path("typed"));  // typed: taken at the save
   controls::cbDeinterlaceImage(window)->click();
   window.move(33, 44);
 
@@ -173,7 +173,7 @@ class QuitQuestionTest : public PicturesTest, public ::testing::WithParamInterfa
 TEST_P(QuitQuestionTest, AnswerDecidesWhatIsSaved) {
   const QuitCase& c = GetParam();
   TGrabForm& window = makeForm();
-  options().NomRacineEdit->setText("At closing");
+  controls::NomRacineEdit(options())->setText("At closing");
   dialogs.answers = {c.answer};
   window.close();
 
@@ -191,7 +191,7 @@ TEST_P(QuitQuestionTest, AnswerDecidesWhatIsSaved) {
   // The next run: with "All" it saves without asking.
   dialogs.shown.clear();
   TGrabForm& next = makeForm();
-  options().NomRacineEdit->setText("Next closing");
+  controls::NomRacineEdit(options())->setText("Next closing");
   dialogs.answers = {DialogButton::No};
   next.close();
   EXPECT_EQ(dialogs.shown.size(), c.saveOnQuitAfter ? 0u : 1u);

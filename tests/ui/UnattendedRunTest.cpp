@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/OrdinaryUser.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/optionsunit.h"
 
 namespace automation {
@@ -212,7 +213,7 @@ TEST_F(UnattendedRunTest, SettingsThatCannotBeSavedAreSaid) {
     // From the options panel: a person is there to read a box.
     makeForm();
     dialogs.shown.clear();
-    form->options()->sbSavePrefs->click();
+    controls::sbSavePrefs(*form->options())->click();
     EXPECT_EQ(dialogs.texts(), QStringList{message});
     EXPECT_EQ(form->UnattendedFailures(), 0);
 

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QWidget>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QRadioButton>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -17,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ui/panels/optionsunit.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/NeedleGauge.h"
 #include "ui/widgets/VideoWidget.h"
@@ -101,6 +107,46 @@ PICTOREL_CONTROL(QComboBox, cboxIntervallo, "cboxIntervallo")
 PICTOREL_CONTROL(QToolButton, RxSwitch1, "RxSwitch1")
 PICTOREL_CONTROL(QCheckBox, cbBeep, "cbBeep")
 PICTOREL_CONTROL(QLabel, chronolab, "chronolab")
+// The options panel's.
+PICTOREL_CONTROL(QTabWidget, PageControl1, "PageControl1")
+PICTOREL_CONTROL(QWidget, TabShortcuts, "TabShortcuts")
+PICTOREL_CONTROL(QWidget, TabPreferences, "TabPreferences")
+PICTOREL_CONTROL(QWidget, TabAdvanced, "TabAdvanced")
+PICTOREL_CONTROL(QWidget, TabPictures, "TabPictures")
+PICTOREL_CONTROL(QTableWidget, ValueListEditor1, "ValueListEditor1")
+PICTOREL_CONTROL(QCheckBox, cbSortShortcut, "cbSortShortcut")
+PICTOREL_CONTROL(QCheckBox, cbPrefsQuittant, "cbPrefsQuittant")
+PICTOREL_CONTROL(QToolButton, sbSavePrefs, "sbSavePrefs")
+PICTOREL_CONTROL(QLabel, LabelSauverNow, "LabelSauverNow")
+PICTOREL_CONTROL(QToolButton, sbDeletePrefs, "sbDeletePrefs")
+PICTOREL_CONTROL(QLabel, LabelEffacerPrefs, "LabelEffacerPrefs")
+PICTOREL_CONTROL(TRadioGroup, rgPrefs, "rgPrefs")
+PICTOREL_CONTROL(QCheckBox, cbImagetteGauche, "cbImagetteGauche")
+PICTOREL_CONTROL(QLabel, Memo4, "Memo4")
+PICTOREL_CONTROL(QCheckBox, cbConfirm, "cbConfirm")
+PICTOREL_CONTROL(QCheckBox, cbUtiliserNomVideo, "cbUtiliserNomVideo")
+PICTOREL_CONTROL(QCheckBox, cbLimiterLongueur, "cbLimiterLongueur")
+PICTOREL_CONTROL(QLabel, labelMax, "labelMax")
+PICTOREL_CONTROL(QSpinBox, RacineLengthEdit, "RacineLengthEdit")
+PICTOREL_CONTROL(QLabel, Label6, "Label6")
+PICTOREL_CONTROL(QLineEdit, deDossierSave, "deDossierSave")
+PICTOREL_CONTROL(QToolButton, deDossierSaveButton, "deDossierSaveButton")
+PICTOREL_CONTROL(QPushButton, BitBtn2, "BitBtn2")
+PICTOREL_CONTROL(TRadioGroup, rgImageExtension, "rgImageExtension")
+PICTOREL_CONTROL(QGroupBox, GroupBox2, "GroupBox2")
+PICTOREL_CONTROL(QSlider, TrackBar1, "TrackBar1")
+PICTOREL_CONTROL(QLabel, Label1, "Label1")
+PICTOREL_CONTROL(TRadioGroup, rgImageRatio, "rgImageRatio")
+PICTOREL_CONTROL(QGroupBox, gbImageName, "gbImageName")
+PICTOREL_CONTROL(QLabel, Label3, "Label3")
+PICTOREL_CONTROL(QLineEdit, NomRacineEdit, "NomRacineEdit")
+PICTOREL_CONTROL(QRadioButton, rbNumero, "rbNumero")
+PICTOREL_CONTROL(QLineEdit, numEdit, "numEdit")
+PICTOREL_CONTROL(QLabel, LabDigits, "LabDigits")
+PICTOREL_CONTROL(QSpinBox, DigitsEdit, "DigitsEdit")
+PICTOREL_CONTROL(QRadioButton, rbTimecode, "rbTimecode")
+PICTOREL_CONTROL(QRadioButton, rbDatecode, "rbDatecode")
+PICTOREL_CONTROL(QLabel, labFermerF6, "labFermerF6")
 
 #undef PICTOREL_CONTROL
 

@@ -72,6 +72,31 @@ class TOptionsFrame : public QFrame {
   // The folder field's text, as typed or as set.
   QString folderText() const;
 
+
+ signals:
+  // The sort order of the shortcut list changed: the list is to be built again.
+  void sortShortcutsChanged();
+  void savePrefsClicked();
+  void deletePrefsClicked();
+  void prefsStoreChosen(int index);
+  // The picture-on-the-left box was clicked to this state.
+  void imagetteGaucheClicked(bool checked);
+  // The video-name box, the length box or the length field changed: root and name again.
+  void rootRuleChanged();
+  // The fixed root was edited.
+  void rootTextChanged();
+  // The number field changed.
+  void numberChanged();
+  // The format changed: the name's extension follows.
+  void imageExtensionChanged();
+  void imageRatioChanged();
+  void numeroChosen();
+  void timecodeChosen();
+  void browseFolderClicked();
+  void secretClicked();
+  void closeClicked();
+
+ private:
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabShortcuts = nullptr;
   QWidget* TabPreferences = nullptr;
@@ -121,30 +146,6 @@ class TOptionsFrame : public QFrame {
 
   QLabel* labFermerF6 = nullptr;
 
- signals:
-  // The sort order of the shortcut list changed: the list is to be built again.
-  void sortShortcutsChanged();
-  void savePrefsClicked();
-  void deletePrefsClicked();
-  void prefsStoreChosen(int index);
-  // The picture-on-the-left box was clicked to this state.
-  void imagetteGaucheClicked(bool checked);
-  // The video-name box, the length box or the length field changed: root and name again.
-  void rootRuleChanged();
-  // The fixed root was edited.
-  void rootTextChanged();
-  // The number field changed.
-  void numberChanged();
-  // The format changed: the name's extension follows.
-  void imageExtensionChanged();
-  void imageRatioChanged();
-  void numeroChosen();
-  void timecodeChosen();
-  void browseFolderClicked();
-  void secretClicked();
-  void closeClicked();
-
- private:
   void buildShortcutsTab();
   void buildPreferencesTab();
   void buildAdvancedTab();
