@@ -59,6 +59,10 @@ make_file frames25.mp4 ff -f lavfi -i "$(indexed_source 320 240 25 10)" -f lavfi
 make_file frames30.mp4 ff -f lavfi -i "$(indexed_source 320 240 30 10)" -f lavfi -i "$(sine 10)" \
   -map 0:v -map 1:a "${h264[@]}" -c:a aac -b:a 96k
 
+# Full HD as a camera writes it: long-GOP H.264, a key frame every two seconds, B-frames.
+make_file hd1080.mp4 ff -f lavfi -i "$(indexed_source 1920 1080 25 6)" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -bf 2 -x264-params scenecut=0
+
 # --- one short clip per common frame rate, as phones and camcorders write them (H.264 in MP4,
 # a key frame every half second): rate<num>_<den>.mp4, 3 s each
 for rate in 24000/1001 25/1 30000/1001 30/1 50/1 60000/1001; do

@@ -1,0 +1,105 @@
+// Keys as fast as a user hammers them, in the window with its refresh running, on a full HD
+// long-GOP clip: every key arrives from the event loop, so most land inside the wait of the
+// command before. Whatever order the handlers ran in, the play button shows what the source
+// does, and the timecode field, the video and the picture saved all show the same frame.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "core/graph/MediaGraph.h"
+#include "core/sources/GrabUnit.h"
+#include "core/text/restext.h"
+#include "tests/support/FrameIndex.h"
+#include "tests/ui/RealClipFixture.h"
+#include "tests/ui/WindowControls.h"
+
+namespace {
+
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+class KeyBurstWindowTest : public pictures::RealClipTest {
+ protected:
+  // Sends `keys` 5 ms apart through the event loop, then lets the window settle until it has
+  // nothing left to do for a while.
+  void hammer(TGrabForm& window, const std::vector<Key>& keys) {
+    size_t sent = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      QTimer::singleShot(int(5 * i), &window, [&window, &sent, key = keys[i]] {
+        QTest::keyClick(&window, key.key, key.modifiers);
+        ++sent;
+      });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return sent == keys.size(); }, 120000));
+    QTest::qWait(400);  // the last commands' frames, and a few refreshes
+  }
+
+  static std::vector<Key> times(int count, Key key) { return std::vector<Key>(size_t(count), key); }
+
+  // The frame the timecode field names.
+  static int shownTimecodeFrame(TGrabForm& window) {
+    return int(TimecodeToFrame(ParseTimecodeText(controls::CurrentEdit(window)->text()),
+                               window.session().CurrentSource()->Rate));
+  }
+
+  static QString timecodeOf(TGrabForm& window, int frame) {
+    return TimecodeText(FrameToTimecode(frame, window.session().CurrentSource()->Rate));
+  }
+
+  static bool sourcePlays(TGrabForm& window) {
+    return window.session().CurrentSource()->GetState() != int(GraphState::Paused);
+  }
+
+  static void expectButtonShowsTheSource(TGrabForm& window) {
+    const bool plays = sourcePlays(window);
+    EXPECT_EQ(window.TogglePlayAction->text(), plays ? restext::CmdPause : restext::CmdPlay)
+        << "the source " << (plays ? "plays" : "is paused");
+  }
+};
+
+TEST_F(KeyBurstWindowTest, ButtonDisplayAndSavedPictureAgreeAfterEveryBurst) {
+  TGrabForm& window = loadClip("hd1080.mp4");
+  controls::Timer1(window)->start();
+  window.AjouterTimecodeActionExecute();
+  const Key space{Qt::Key_Space, Qt::NoModifier};
+  const Key forward{Qt::Key_Right, Qt::ControlModifier};
+  const Key back{Qt::Key_Left, Qt::ControlModifier};
+  const Key grab{Qt::Key_F12, Qt::NoModifier};
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    window.ReculeHomeActionExecute();
+    // An odd count the second time: the video is left playing, and one more Space pauses it.
+    hammer(window, times(round == 1 ? 21 : 20, space));
+    expectButtonShowsTheSource(window);
+    if (sourcePlays(window)) hammer(window, {space});
+    ASSERT_FALSE(sourcePlays(window));
+    expectButtonShowsTheSource(window);
+    const int start = shownTimecodeFrame(window);
+    EXPECT_EQ(ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()), start);
+
+    std::vector<Key> keys = times(20, forward);
+    const std::vector<Key> backs = times(7, back);
+    keys.insert(keys.end(), backs.begin(), backs.end());
+    keys.push_back(grab);
+    hammer(window, keys);
+
+    const int expected = start + 13;
+    EXPECT_EQ(shownTimecodeFrame(window), expected);
+    EXPECT_EQ(ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()), expected);
+    const Snapshot& picture = window.session().Picture();
+    EXPECT_EQ(picture.Timecode, timecodeOf(window, expected));
+    EXPECT_TRUE(picture.FileName.endsWith(QString(picture.Timecode).replace(':', '.') + ".bmp"))
+        << picture.FileName.toStdString();
+    EXPECT_EQ(ReadFrameIndex(savedPicture(picture.FileName)), expected);
+    expectButtonShowsTheSource(window);
+  }
+}
+
+}  // namespace
