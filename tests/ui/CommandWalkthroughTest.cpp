@@ -86,6 +86,7 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   // A file that cannot be read: the message waits for the user.
   whenErrorShown([&] {
     screenshot(w, "error-panel.png");
+    EXPECT_EQ(w.TogglePlayAction->text(), "Play");  // nothing plays while the load fails
     w.errorPanel()->OkBtn->click();
   });
   w.LoadVideoFile("/v/x.avi");

@@ -53,7 +53,7 @@ class KeyBurstWindowTest : public pictures::RealClipTest {
   }
 
   static bool sourcePlays(TGrabForm& window) {
-    return window.session().CurrentSource()->GetState() != int(GraphState::Paused);
+    return window.session().CurrentSource()->GetState() == int(GraphState::Running);
   }
 
   static void expectButtonShowsTheSource(TGrabForm& window) {

@@ -12,8 +12,7 @@
 Q_LOGGING_CATEGORY(lcSession, "pictorel.session")
 
 namespace {
-// GetState's answer for a paused or stopped source; anything else plays.
-constexpr int StatePaused = 2;
+// GetState's answer for a source that plays; paused, stopped or not yet rendered, it does not.
 constexpr int StatePlaying = 3;
 }  // namespace
 
@@ -139,7 +138,7 @@ void Session::ShowAgain() {
 }
 
 bool Session::Playing() const {
-  return !m_tornDown && m_source && m_source->GetState() != StatePaused;
+  return !m_tornDown && m_source && m_source->GetState() == StatePlaying;
 }
 
 bool Session::TogglePlay() {
@@ -193,7 +192,7 @@ void Session::readPosition(PositionReading& into) {
   m_source->GetDuration(*length);
   into.Duration = length->GetText();
   // A capture source's state is its tape's transport, which the tape buttons show.
-  into.Playing = m_source->Kind() != SourceKind::Capture && m_source->GetState() != StatePaused;
+  into.Playing = m_source->Kind() != SourceKind::Capture && m_source->GetState() == StatePlaying;
 }
 
 void Session::Refresh(bool always) {
