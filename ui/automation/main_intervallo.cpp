@@ -1,4 +1,5 @@
-// Intervalometer runs: pictures at a fixed interval over a file, or live with a countdown.
+// Intervalometer runs: over a file or a disc track the session takes the pictures with the
+// window as host; live, the window's countdown takes one at each interval.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

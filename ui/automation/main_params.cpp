@@ -1,4 +1,5 @@
-// Command lists from the command line or a file, run one command at a time on the window.
+// Command lists from the command line or a file: the window starts them on the session and is
+// their host (it loads, asks about existing files and shows the preferences that changed).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
-// The main window: owner of the current frame source, its position object and the picture
-// buffers, and home of every control the user works with.
+// The main window: it lays out every control the user works with, forwards the commands to the
+// session (which owns the source, the moves, the pictures and the names) and shows what the
+// session signals.
 #pragma once
 
 #include <QEvent>
