@@ -133,6 +133,36 @@ TEST_F(FullScreenTest, EscapeAndAltEnterReturnToTheAspectThePanelHasThen) {
   }
 }
 
+TEST_F(FullScreenTest, EveryRequestInARowFillsTheScreenAndEveryLeaveComesBack) {
+  TGrabForm& w = makeForm();
+  load("frames25.avi");
+  VideoWidget* video = controls::VideoWindow1(w);
+  const QRect inPanel = video->geometry();
+  struct Way {
+    const char* name;
+    std::function<void()> enter, leave;
+  };
+  const Way ways[] = {
+      {"Alt+Enter", [&] { QTest::keyClick(&w, Qt::Key_Return, Qt::AltModifier); },
+       [&] { key(w, Qt::Key_Return, Qt::AltModifier); }},
+      {"the button, then Escape", [&] { controls::FullscreenBtn(w)->click(); },
+       [&] { key(w, Qt::Key_Escape); }},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(testing::Message() << way.name << ", round " << round);
+      way.enter();
+      EXPECT_TRUE(video->isWindow());
+      EXPECT_TRUE(video->isFullScreen());
+      EXPECT_TRUE(coversTheScreen(w)) << video->geometry().width() << "x" << video->geometry().height();
+      way.leave();
+      EXPECT_FALSE(video->isWindow());
+      EXPECT_EQ(video->geometry(), inPanel);
+      EXPECT_TRUE(video->isVisible());
+    }
+  }
+}
+
 TEST_F(FullScreenTest, LoadErrorComesBackToTheWindowToBeSeen) {
   TGrabForm& w = fullScreenClip();
   whenErrorShown([&] {

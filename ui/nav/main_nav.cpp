@@ -359,6 +359,9 @@ void TGrabForm::setFullscreen(bool on) {
     VideoWindow1->activateWindow();
     VideoWindow1->setFocus(Qt::OtherFocusReason);
   } else {
+    // The full-screen state outlives the flags: left set, the next showFullScreen would find
+    // nothing to change and show a small frameless window instead.
+    VideoWindow1->setWindowState(Qt::WindowNoState);
     VideoWindow1->setWindowFlags(Qt::Widget);
     VideoWindow1->setFocusPolicy(Qt::NoFocus);
     VideoWindow1->setGeometry(m_videoPlace);
