@@ -271,15 +271,39 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtDialogsTest, BoxOffersTheProgramsButtonTextsAndReturnsTheOneClicked) {
   QStringList texts;
   whenBoxOpens([&texts](QMessageBox* box) {
-    for (QAbstractButton* button : box->buttons()) texts << button->text();
+    for (QAbstractButton* button : box->buttons()) texts << button->text().remove(u'&');
     for (QAbstractButton* button : box->buttons())
-      if (button->text() == "Yes to All") button->click();
+      if (button->text().remove(u'&') == "Yes to All") button->click();
   });
   EXPECT_EQ(askThroughABox({DialogButton::Yes, DialogButton::No, DialogButton::Cancel,
                             DialogButton::YesToAll}),
             DialogButton::YesToAll);
   texts.sort();
   EXPECT_EQ(texts, (QStringList{"Cancel", "No", "Yes", "Yes to All"}));
+}
+
+TEST(QtDialogsTest, ButtonsAnswerToTheirLetters) {
+  struct Case {
+    std::vector<DialogButton> buttons;
+    Qt::Key key;
+    DialogButton answer;
+  };
+  const std::vector<DialogButton> quit = {DialogButton::Yes, DialogButton::All, DialogButton::No};
+  const std::vector<DialogButton> overwrite = {DialogButton::Yes, DialogButton::No,
+                                               DialogButton::Cancel, DialogButton::YesToAll};
+  const Case cases[] = {{quit, Qt::Key_Y, DialogButton::Yes},
+                        {quit, Qt::Key_A, DialogButton::All},
+                        {quit, Qt::Key_N, DialogButton::No},
+                        {overwrite, Qt::Key_A, DialogButton::YesToAll},
+                        {overwrite, Qt::Key_C, DialogButton::Cancel},
+                        {overwrite, Qt::Key_N, DialogButton::No}};
+  for (const Case& c : cases) {
+    whenBoxOpens([&c](QMessageBox* box) {
+      QTest::keyClick(box, c.key);
+      QTimer::singleShot(3000, box, [box] { box->reject(); });  // a letter that did nothing
+    });
+    EXPECT_EQ(askThroughABox(c.buttons), c.answer) << QKeySequence(c.key).toString().toStdString();
+  }
 }
 
 TEST(QtDialogsTest, QuitQuestionClosedWithoutChoosingSavesNothing) {

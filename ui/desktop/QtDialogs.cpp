@@ -47,19 +47,23 @@ QWidget* QtDialogs::parent() const {
 }
 
 QString QtDialogs::buttonText(DialogButton button) {
+  // Each button answers to its letter as well, as desktop dialogs do: Y, N, C and A.
+  const auto withLetter = [](QString text, const QString& letter) {
+    return text.insert(text.indexOf(letter), u'&');
+  };
   switch (button) {
     case DialogButton::Ok:
       return restext::ButtonOk;
     case DialogButton::Yes:
-      return restext::ButtonYes;
+      return withLetter(restext::ButtonYes, QStringLiteral("Y"));
     case DialogButton::No:
-      return restext::ButtonNo;
+      return withLetter(restext::ButtonNo, QStringLiteral("N"));
     case DialogButton::Cancel:
-      return restext::ButtonCancel;
+      return withLetter(restext::ButtonCancel, QStringLiteral("C"));
     case DialogButton::All:
-      return restext::ButtonAll;
+      return withLetter(restext::ButtonAll, QStringLiteral("A"));
     case DialogButton::YesToAll:
-      return restext::ButtonYesToAll;
+      return withLetter(restext::ButtonYesToAll, QStringLiteral("A"));
   }
   return {};
 }
