@@ -65,9 +65,13 @@ QString userDirValue(QStringView raw, const QString& homeFolder) {
 
 QString myPicturesFolderFrom(const QString& configHome, const QString& homeFolder) {
   const QString personal = homeFolder.isEmpty() ? QStringLiteral("/") : homeFolder;
-  if (configHome.isEmpty()) return personal;
+  // Without a setting of its own the desktop's pictures folder is ~/Pictures, where it exists.
+  const QString desktopDefault = homeFolder.isEmpty() ? QString() : homeFolder + "/Pictures";
+  const QString fallback =
+      !desktopDefault.isEmpty() && QFileInfo(desktopDefault).isDir() ? desktopDefault : personal;
+  if (configHome.isEmpty()) return fallback;
   QFile file(QDir(configHome).filePath(QStringLiteral("user-dirs.dirs")));
-  if (!file.open(QIODevice::ReadOnly)) return personal;
+  if (!file.open(QIODevice::ReadOnly)) return fallback;
   QString found;
   // The file is small; a huge one is not a user-dirs file.
   const QString text = QString::fromUtf8(file.read(1 << 20));
@@ -80,7 +84,7 @@ QString myPicturesFolderFrom(const QString& configHome, const QString& homeFolde
     if (!rest.startsWith(u'=')) continue;
     found = userDirValue(rest.mid(1), homeFolder);  // the last valid line wins, as in a shell
   }
-  return found.isEmpty() ? personal : found;
+  return found.isEmpty() ? fallback : found;
 }
 
 QString GetMyPicturesFolder() {

@@ -14,9 +14,10 @@ bool DeleteFileForced(const QString& fileName);
 
 // The home folder ($HOME); "/" when there is none.
 QString GetPersonalFolder();
-// The desktop's pictures folder (XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs); the home
-// folder when it is not configured, or configured as the home folder itself (xdg-user-dirs'
-// way of turning a folder off).
+// The desktop's pictures folder (XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs); when it
+// is not configured, the XDG default ~/Pictures where that folder exists, else the home folder;
+// the home folder too when it is configured as the home folder itself (xdg-user-dirs' way of
+// turning a folder off).
 QString GetMyPicturesFolder();
 // The same lookup with its inputs passed in, for callers that know them and for tests.
 QString myPicturesFolderFrom(const QString& configHome, const QString& homeFolder);

@@ -124,6 +124,21 @@ TEST(PicturesFolderTest, DesktopPicturesFolderThenHomeThenRoot) {
     const QString expected = QString(c.expected).replace("$H", home);
     EXPECT_EQ(myPicturesFolderFrom(config, homeIn), expected) << c.what;
   }
+  // A fresh account: ~/Pictures is there, the desktop set nothing else.
+  ASSERT_TRUE(QDir().mkpath(home + "/Pictures"));
+  const PicturesCase fresh[] = {
+      {"no file", nullptr, "$H", "$H/Pictures"},
+      {"other folders only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "$H", "$H/Pictures"},
+      {"turned off (home itself)", "XDG_PICTURES_DIR=\"$HOME/\"\n", "$H", "$H"},
+      {"configured elsewhere", "XDG_PICTURES_DIR=\"$HOME/Images\"\n", "$H", "$H/Images"},
+  };
+  for (const auto& c : fresh) {
+    QFile::remove(config + "/user-dirs.dirs");
+    if (c.userDirs) writeFile(config + "/user-dirs.dirs", c.userDirs);
+    EXPECT_EQ(myPicturesFolderFrom(config, home), QString(c.expected).replace("$H", home))
+        << "with ~/Pictures, " << c.what;
+  }
+  EXPECT_EQ(myPicturesFolderFrom(QString(), home), home + "/Pictures") << "no config folder";
 }
 
 TEST(PicturesFolderTest, ProcessLookupReadsHomeAndConfigFromTheEnvironment) {
