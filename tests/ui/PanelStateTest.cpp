@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The shortcut list ---------------------------------------------------------------------------
 
-TEST_F(CommandWindowTest, ShortcutListColumnsFitTheirTexts) {
+TEST_F(CommandWindowTest, ShortcutListShowsEveryKeyAndDescriptionWithoutScrollingSideways) {
   TGrabForm& w = makeForm();
   press(&w, Qt::Key_F10);
   controls::PageControl1(*w.options())->setCurrentIndex(0);
@@ -126,19 +126,23 @@ TEST_F(CommandWindowTest, ShortcutListColumnsFitTheirTexts) {
     controls::cbSortShortcut(*w.options())->setChecked(!byName);  // its change builds the list again
     ASSERT_EQ(Prefs.SortShortcutsByName, byName);
     QTest::qWait(100);  // the list lays itself out again
+    const int keys = byName ? 1 : 0;
     const QFontMetrics metrics(list->font());
-    int widths = 0;
-    for (int column = 0; column < list->columnCount(); ++column) {
-      widths += list->columnWidth(column);
-      for (int row = 0; row < list->rowCount(); ++row) {
-        const QString text = list->item(row, column)->text();
-        // Room for the text and the cell's margins on both sides.
-        EXPECT_LE(metrics.horizontalAdvance(text) + 6, list->columnWidth(column))
-            << text.toStdString() << (byName ? " (by name)" : " (by key)");
-      }
+    const int margins = 6;  // the cell's margins on both sides
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << (byName ? "by name" : "by key");
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    for (int row = 0; row < list->rowCount(); ++row) {
+      // A key on one line, whole.
+      const QString key = list->item(row, keys)->text();
+      EXPECT_LE(metrics.horizontalAdvance(key) + margins, list->columnWidth(keys))
+          << key.toStdString();
+      // A description whole, on as many lines as it needs.
+      const QString text = list->item(row, 1 - keys)->text();
+      const QRect needed = metrics.boundingRect(
+          QRect(0, 0, list->columnWidth(1 - keys) - margins, 10000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.width(), list->columnWidth(1 - keys) - margins) << text.toStdString();
+      EXPECT_LE(needed.height(), list->rowHeight(row)) << text.toStdString();
     }
-    // Whatever does not fit in the list's width can be scrolled into view.
-    EXPECT_LE(widths, list->viewport()->width() + list->horizontalScrollBar()->maximum());
   }
 }
 

@@ -41,6 +41,8 @@ void TGrabForm::BuildShortcutList() {
   QList<QPair<QString, QString>> rows;
   for (const ShortcutRow& row : ShortcutRows(ActionList1, byName)) rows.append({row.left, row.right});
   m_options->ShowShortcuts(
-      rows, byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
-                   : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions});
+      rows,
+      byName ? QStringList{restext::ShortcutFunctions, restext::ShortcutKeys}
+             : QStringList{restext::ShortcutKeys, restext::ShortcutFunctions},
+      byName ? 1 : 0);
 }

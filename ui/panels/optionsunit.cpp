@@ -171,12 +171,13 @@ void TOptionsFrame::buildShortcutsTab() {
   ValueListEditor1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ValueListEditor1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ValueListEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Each column as wide as its longest text; the list scrolls sideways when they need more room.
-  ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  ValueListEditor1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Nothing to scroll sideways: the keys column is as wide as its longest key, the descriptions
+  // take the rest and wrap, and each row is as tall as its text.
+  ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ValueListEditor1->setWordWrap(true);
   ValueListEditor1->verticalHeader()->hide();
-  ValueListEditor1->verticalHeader()->setDefaultSectionSize(18);
-  ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ValueListEditor1->verticalHeader()->setMinimumSectionSize(18);
+  ValueListEditor1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   cbSortShortcut = make<QCheckBox>(TabShortcuts, "cbSortShortcut", QRect(6, 320, 216, 18));
 }
 
@@ -475,10 +476,13 @@ void TOptionsFrame::ReadPreferences(TPrefs& prefs) const {
 }
 
 void TOptionsFrame::ShowShortcuts(const QList<QPair<QString, QString>>& rows,
-                                  const QStringList& headers) {
+                                  const QStringList& headers, int keysColumn) {
   QTableWidget* list = ValueListEditor1;
   list->clearContents();
   list->setColumnCount(2);
+  QHeaderView* columns = list->horizontalHeader();
+  columns->setSectionResizeMode(keysColumn, QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(1 - keysColumn, QHeaderView::Stretch);
   list->setRowCount(int(rows.size()));
   for (int i = 0; i < int(rows.size()); ++i) {
     list->setItem(i, 0, new QTableWidgetItem(rows[i].first));

@@ -65,8 +65,10 @@ class TOptionsFrame : public QFrame {
   // What the controls hold that has no change handler of its own (the folder field as typed),
   // and the rest again, into `prefs`.
   void ReadPreferences(TPrefs& prefs) const;
-  // The shortcut list: a row per command, the two columns under `headers`.
-  void ShowShortcuts(const QList<QPair<QString, QString>>& rows, const QStringList& headers);
+  // The shortcut list: a row per command, the two columns under `headers`; `keysColumn` (0 or 1)
+  // holds the keys, the other the descriptions.
+  void ShowShortcuts(const QList<QPair<QString, QString>>& rows, const QStringList& headers,
+                     int keysColumn);
   // Shows or hides the length box, the length field and its label from the two naming boxes.
   void updateNamingVisibility();
   // The folder field's text, as typed or as set.
