@@ -1,6 +1,11 @@
-// Program entry: the main window first (its creation must not need the media modules), then the
-// scene module, then the graph module, then the message loop.
+// Program entry: the main window first (its creation must not need the media modules), shown at
+// once; then, as soon as the media framework is ready, the scene module, the graph module and
+// the capture devices; then the message loop.
 #include <QApplication>
+#include <QMetaObject>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 #include "core/sources/TimingTrace.h"
 #include "media/GstRuntime.h"
@@ -11,11 +16,43 @@
 #include "ui/desktop/QtShell.h"
 #include "ui/window/main.h"
 
+namespace {
+
+// Meets the framework's start (on its own thread) and the window (on this one), whichever comes
+// first: on a first run the framework builds its plugin registry, which takes seconds.
+class FrameworkStart {
+ public:
+  // Called on the framework's thread once it is ready.
+  void Ready() {
+    std::function<void()> whenReady;
+    {
+      const std::lock_guard lock(m_lock);
+      m_ready = true;
+      whenReady = std::move(m_whenReady);
+    }
+    if (whenReady) whenReady();
+  }
+  // True when the framework is ready now; otherwise `whenReady` runs on its thread once it is.
+  bool ReadyOrLater(std::function<void()> whenReady) {
+    const std::lock_guard lock(m_lock);
+    if (!m_ready) m_whenReady = std::move(whenReady);
+    return m_ready;
+  }
+
+ private:
+  std::mutex m_lock;
+  bool m_ready = false;
+  std::function<void()> m_whenReady;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // --help and --version answer before anything needs a display.
   TraceMark("main");
   if (TGrabForm::PrintInformationOption(argc, argv)) return 0;
-  StartMediaFrameworkEarly();
+  static FrameworkStart framework;  // outlives the framework's thread, joined at exit
+  StartMediaFrameworkEarly([] { framework.Ready(); });
   QApplication app(argc, argv);
   TraceMark("application");
   TGrabForm form;
@@ -23,13 +60,28 @@ int main(int argc, char** argv) {
   QtDialogs dialogs(&form);
   QtShell shell;
   form.SetServices(&dialogs, &shell);
-  Tsm sm(dialogs);
-  form.SetSceneModule(&sm);
-  Tdm dm;
-  form.SetGraphModule(&dm);
-  DeviceCatalog devices;  // the simulated devices too with PICTOREL_SIMULATED_DEVICES=1
-  form.SetCaptureDevices(&devices);
-  TraceMark("graph module");
+
+  std::unique_ptr<Tsm> sm;
+  std::unique_ptr<Tdm> dm;
+  std::unique_ptr<DeviceCatalog> devices;
+  const auto makeMediaModules = [&] {
+    sm = std::make_unique<Tsm>(dialogs);
+    form.SetSceneModule(sm.get());
+    dm = std::make_unique<Tdm>();
+    devices = std::make_unique<DeviceCatalog>();  // the simulated devices too with
+                                                  // PICTOREL_SIMULATED_DEVICES=1
+    form.SetCaptureDevices(devices.get());
+    form.SetGraphModule(dm.get());  // last: the loads that waited for it go on
+    TraceMark("graph module");
+  };
+  const bool ready = framework.ReadyOrLater([&form, &makeMediaModules] {
+    QMetaObject::invokeMethod(&form, makeMediaModules, Qt::QueuedConnection);
+  });
+  if (ready)
+    makeMediaModules();
+  else
+    form.ExpectGraphModule();  // the window says so, and loads wait
+
   form.CloseOnTerminationSignals();  // kill and Ctrl+C close the window as Quit would
   form.show();
   TraceMark("shown");

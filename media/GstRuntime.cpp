@@ -49,11 +49,12 @@ struct EarlyStart {
 
 }  // namespace
 
-void StartMediaFrameworkEarly() {
+void StartMediaFrameworkEarly(std::function<void()> ready) {
   static EarlyStart start;
   if (start.thread.joinable()) return;
-  start.thread = std::thread([] {
+  start.thread = std::thread([ready = std::move(ready)] {
     EnsureGstInitialised();
+    if (ready) ready();
     // The module of the decoders nearly every video needs; the slowest to load, since it
     // registers every codec it knows. A machine without it is told so by the start-up checks.
     const auto decoders = GstRef<GstObject>::adopt(GST_OBJECT(gst_plugin_load_by_name("libav")));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Initialises GStreamer once for the process and registers the program's own elements.
 void EnsureGstInitialised();
@@ -9,8 +10,10 @@ void EnsureGstInitialised();
 // Starts that set-up, and the loading of the video decoders' module, on a thread of their own,
 // so that they overlap the building of the window instead of following it: together they cost
 // a command line's first picture well over 100 ms. Whatever needs the framework waits for the
-// set-up as before. Called once, first thing in main().
-void StartMediaFrameworkEarly();
+// set-up as before. Called once, first thing in main(). `ready`, when given, is called on that
+// thread as soon as the set-up is done (on a first run the framework builds its plugin registry
+// first, which takes seconds), before the decoders' module is loaded.
+void StartMediaFrameworkEarly(std::function<void()> ready = nullptr);
 
 // "major.minor.micro" of the GStreamer library in use.
 QString GstVersionText();

@@ -145,7 +145,8 @@ struct Tsm::Pipeline {
 
 Tsm::Tsm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs) {
   EnsureGstInitialised();
-  StopRequested.store(true);
+  // StopRequested is not touched here: the module may be made while a command list runs (the
+  // media framework was still starting), and the list would take it for Escape.
   m_smTimer.setInterval(1000);
   connect(&m_smTimer, &QTimer::timeout, this, &Tsm::smTimerTimer);
 }

@@ -11,6 +11,7 @@ namespace restext {
 inline const QString ProductName = QStringLiteral("Pictorel");
 inline const QString AuthorName = QStringLiteral("Velmoran");
 inline const QString ClickToLoad = QStringLiteral("Click on a button to load a video");
+inline const QString PreparingDecoders = QStringLiteral("Preparing the video decoders...");
 
 // --- Main window
 inline const QString By = QStringLiteral("by");

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "media/scenes.h"
 #include "tests/ui/CommandFixture.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/widgets/VideoWidget.h"
@@ -43,6 +44,39 @@ TEST_F(CommandWindowTest, OpeningAClipShowsItsNameDurationBarAndSlider) {
   EXPECT_EQ(controls::Image(w)->toolTip(), "Click to return the video file to this position");
   EXPECT_FALSE(controls::Timer1(w)->isActive());  // loading does not start the refresh
   EXPECT_EQ(heldFrameIndex(), 0);
+}
+
+TEST_F(CommandWindowTest, WindowShowsWhileTheMediaFrameworkStartsAndALoadWaitsForIt) {
+  // As the program starts on a new account: the window first, the graph module seconds later.
+  if (!dm) dm = std::make_unique<Tdm>();
+  form = std::make_unique<TGrabForm>();
+  form->SetPrefsLocations(where);
+  form->SetServices(&dialogs, &shell);
+  form->ExpectGraphModule();
+  form->show();
+  EXPECT_EQ(controls::EnCoursLab(*form)->text(), "Preparing the video decoders...");
+  EXPECT_FALSE(controls::Erreur_Frame1(*form)->isVisible());  // no start-up check ran yet
+
+  // A command line's list: its load waits, then it goes on to its grab.
+  const QString out = path("out");
+  form->SetPendingCommandList(
+      ParseCommandLine({"/S=" + out, "-C", "/F=" + TestMedia("frames25.avi"), "/G"}));
+  QTimer::singleShot(0, form.get(), [&] { form->FormActivate(); });  // runs the list
+  // The framework is ready a moment later, while the load waits (inside its wait, as it is);
+  // the program makes its media modules then.
+  std::unique_ptr<Tsm> scenes;
+  QTimer::singleShot(150, form.get(), [&] {
+    EXPECT_EQ(typeid(*form->session().CurrentSource()), typeid(TGrab)) << "loaded without one";
+    EXPECT_FALSE(controls::Erreur_Frame1(*form)->isVisible()) << "the load failed";
+    scenes = std::make_unique<Tsm>(dialogs);
+    form->SetSceneModule(scenes.get());
+    form->SetGraphModule(dm.get());
+  });
+  EXPECT_TRUE(WaitUntil([&] { return QDir(out).entryList(QDir::Files).size() == 1; }, 10000))
+      << "the list did not go on to its grab";
+  EXPECT_NE(dynamic_cast<TgrabFile*>(form->session().CurrentSource()), nullptr);
+  EXPECT_EQ(controls::EnCoursLab(*form)->text(), TestMedia("frames25.avi"));
+  form.reset();
 }
 
 TEST_F(CommandWindowTest, CancellingTheOpenDialogLoadsNothing) {

@@ -68,11 +68,14 @@ class TGrabForm : public QWidget, public CommandListHost {
   void ApplyPictureSide(bool atLeft);
 
   // The graph module, created after the window (its creation must not need it); not owned.
-  void SetGraphModule(GraphModule* graphModule) {
-    m_graphModule = graphModule;
-    watchGraphEnd();
-  }
+  // Setting it ends the wait of loads that came before it and runs the start-up checks that
+  // were waiting for it.
+  void SetGraphModule(GraphModule* graphModule);
   GraphModule* graphModule() const { return m_graphModule; }
+  // The media framework is still starting (on its first run it builds its plugin registry,
+  // which takes seconds): the window says so, and loads wait for the graph module.
+  void ExpectGraphModule();
+  bool ExpectingGraphModule() const { return m_graphModuleExpected && !m_graphModule; }
   // Questions, dialogs and desktop services; the program entry installs the real ones, tests
   // install scripted ones. Not owned.
   void SetServices(Dialogs* dialogs, ShellServices* shell) {
@@ -497,6 +500,8 @@ class TGrabForm : public QWidget, public CommandListHost {
 
   Session* m_session = nullptr;
   GraphModule* m_graphModule = nullptr;
+  bool m_graphModuleExpected = false;
+  bool m_startupChecksDue = false;  // the window was shown before the graph module came
   Dialogs* m_dialogs = nullptr;
   ShellServices* m_shell = nullptr;
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
@@ -555,6 +560,9 @@ class TGrabForm : public QWidget, public CommandListHost {
   // The disc menu's listing while it runs; cancelled by tearDown, ended before the drives go.
   std::unique_ptr<DiscListing> m_discListing;
   void runStartupChecks();  // main_load.cpp
+  // Waits for an expected graph module; false when there is none to wait for or the wait ended
+  // without it (Escape, closing).
+  bool waitForGraphModule();
   void registerDropTarget();
   void connectLoadControls();
   void setFullscreen(bool on);

@@ -110,7 +110,39 @@ void TGrabForm::connectLoadControls() {
 void TGrabForm::registerDropTarget() { setAcceptDrops(true); }
 
 void TGrabForm::runStartupChecks() {
+  // The checks ask the media framework: while it starts they wait for it.
+  if (ExpectingGraphModule()) {
+    m_startupChecksDue = true;
+    return;
+  }
+  m_startupChecksDue = false;
   CheckPlatform([this](const QString& message, bool fatal) { ShowError(message, fatal); });
+}
+
+void TGrabForm::ExpectGraphModule() {
+  if (m_graphModule) return;
+  m_graphModuleExpected = true;
+  EnCoursLab->setText(restext::PreparingDecoders);
+}
+
+void TGrabForm::SetGraphModule(GraphModule* graphModule) {
+  m_graphModule = graphModule;
+  watchGraphEnd();
+  if (!m_graphModuleExpected || !graphModule || isTornDown()) return;
+  m_graphModuleExpected = false;
+  showSourceDescription();
+  WakeWaiters();  // the loads that waited for it go on
+  if (m_startupChecksDue) runStartupChecks();
+}
+
+bool TGrabForm::waitForGraphModule() {
+  if (m_graphModule) return true;
+  if (!m_graphModuleExpected) return false;
+  qCInfo(lcUi) << "a load waits for the media framework";
+  const std::weak_ptr<void> alive = aliveToken();
+  const uint64_t abort = AbortCount.load();
+  WaitUntil([&] { return alive.expired() || m_graphModule || AbortCount.load() != abort; });
+  return !alive.expired() && m_graphModule;
 }
 
 void TGrabForm::ShowError(const QString& message, bool fatal) {
@@ -130,12 +162,12 @@ void TGrabForm::CloseError() {
 
 bool TGrabForm::beginLoad(const QString& what) {
   if (isTornDown()) return false;
-  if (!graphModule()) {
-    ReportLoadError(what, RenderUnexpectedFailure);
+  if (!waitForGraphModule()) {
+    if (!isTornDown() && !ExpectingGraphModule()) ReportLoadError(what, RenderUnexpectedFailure);
     return false;
   }
   // A playing source is paused first, and the play command reads "Play" again.
-  if (m_session->CurrentSource()->GetState() != 2) TogglePlayActionExecute();
+  m_session->Pause();
   m_session->Release();
   return true;
 }
@@ -277,8 +309,6 @@ void TGrabForm::ResetPicturePanel() {
   cbMuteVideo->setEnabled(HasAudio.load());
   GaugeVolume->SetProgress(Prefs.SoundVolume);
   m_session->CurrentSource()->SetVolume(Prefs.MuteSound ? 0 : Prefs.SoundVolume * 100);
-  m_session->CurrentSource()->GetDuration(*m_session->CurrentPosition());
-  DureeLab->setText(m_session->CurrentPosition()->GetText());
   showSourceDescription();
   m_editingTimecode = false;  // a timecode being typed was meant for the source that went
   Timer1Timer();
