@@ -1,7 +1,6 @@
 // The About panel and its command, the Secret command (hidden mode) and the end on a
 // termination signal.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 
 #include "core/sources/FlagWait.h"
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/aproposUnit.h"
 #include "ui/panels/optionsunit.h"
 

@@ -1,11 +1,11 @@
 // Command lists run by the window: loops over the files of a pattern, the picture settings, the
 // switch commands, stopping with Esc, and lists opened from a file.
 #include "tests/ui/AutoFixture.h"
-#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QSpinBox>
 
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
 

@@ -1,11 +1,11 @@
 // The intervalometer in the window: runs over a file, their stop with Esc, the panel and its
 // commands, and a live run (a source the window treats as a capture device).
 #include "tests/ui/AutoFixture.h"
-#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QSpinBox>
 
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 
 namespace automation {

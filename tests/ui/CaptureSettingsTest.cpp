@@ -2,7 +2,6 @@
 // submenu routing the camera's inputs, a control, a format and their effect on the pictures the
 // camera sends; the camcorder and an empty window offering nothing; and the dialogs themselves.
 #include <QAction>
-#include "tests/ui/WindowControls.h"
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +12,7 @@
 #include "core/devices/CaptureSettings.h"
 #include "media/devices/FramePainter.h"
 #include "tests/ui/CaptureFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/CaptureFormatDialog.h"
 #include "ui/panels/DeviceControlsDialog.h"
 

@@ -1,13 +1,13 @@
 // The capture menu and the capture loader with the simulated devices: the live camera, the
 // camcorder and its tape commands, a device pulled out, and the intervalometer's live run.
 #include <QAction>
-#include "tests/ui/WindowControls.h"
 #include <QComboBox>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSpinBox>
 
 #include "tests/ui/CaptureFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 
 namespace automation {

@@ -1,10 +1,10 @@
 // The scene button: a detection on the loaded DV file, with the video following it, and a second
 // press that stops it.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include "media/scenes.h"
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

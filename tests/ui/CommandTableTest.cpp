@@ -1,7 +1,6 @@
 // The command table: its order and keys, the key rule, the toolbar and menus, the panel commands,
 // the shortcut list.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +8,7 @@
 #include <QToolButton>
 
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/commands/actions.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/panels/optionsunit.h"

@@ -3,13 +3,13 @@
 // the empty window, of the window with the clip, of the video in full screen, of the options
 // panel and of the error panel there (scripts/doc-screenshots).
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
 
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/optionsunit.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // disc loader's window, typed timecodes that change track, the track buttons and a disc run of
 // the intervalometer.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -14,6 +13,7 @@
 #include "core/sources/grabCD.h"
 #include "media/devices/CdioDrives.h"
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // alone, a click on the picture shows where the video went, and the end of a played file turns
 // the play command back to "Play".
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QSlider>
 
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/nav/nav_file.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The error panel: its text, closing it, fatal messages closing the window, and what the
 // start-up checks leave on it.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +8,7 @@
 
 #include "core/text/restext.h"
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/Erreur_unit.h"
 
 namespace {

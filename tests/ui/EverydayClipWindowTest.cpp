@@ -3,7 +3,6 @@
 // AAC sound starts its video after its sound; a stream-copied MPEG-TS cut cannot be sought at all
 // and goes back by being loaded again.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 #include "tests/ui/RealClipFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

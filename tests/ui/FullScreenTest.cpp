@@ -1,7 +1,6 @@
 // Full screen: the video stays over the whole screen, at its aspect between black bars, whatever
 // the user does meanwhile, and comes back to the window at the aspect the panel has then.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -9,6 +8,7 @@
 #include <QToolButton>
 
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The aspect rule: the picture's size, the size text, and where the video surface and the
 // picture go for each aspect; the scaling of the frame into the picture.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "core/formats/deinter.h"
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/widgets/VideoWidget.h"
 
 namespace {

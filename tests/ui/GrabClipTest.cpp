@@ -2,7 +2,6 @@
 // the video stands on, the flip reaches the next picture, and a click on the picture brings the
 // video back to it.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
 #include "tests/ui/RealClipFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

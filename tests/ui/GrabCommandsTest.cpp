@@ -1,7 +1,6 @@
 // The picture commands and clicks: the video and picture clicks, the flip, the panel side, and
 // the format choice.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,6 +8,7 @@
 #include <QTest>
 
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/widgets/VideoWidget.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // Saving the picture: the overwrite question and its answers, the file's contents and format,
 // the running number, and a write that fails.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,6 +11,7 @@
 
 #include "core/text/restext.h"
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

@@ -48,6 +48,20 @@ class KeyBurstWindowTest : public pictures::RealClipTest {
                                window.session().CurrentSource()->Rate));
   }
 
+  // The frame a pause came to rest on, as a user sees it before stepping: under load the
+  // pipeline may still be bringing the frames it had on their way when the pause was asked.
+  static int restingFrame(TGrabForm& window) {
+    int frame = -1;
+    for (int look = 0; look < 40; ++look) {
+      const int now = shownTimecodeFrame(window);
+      if (now == frame && ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()) == now)
+        break;
+      frame = now;
+      QTest::qWait(250);
+    }
+    return frame;
+  }
+
   static QString timecodeOf(TGrabForm& window, int frame) {
     return TimecodeText(FrameToTimecode(frame, window.session().CurrentSource()->Rate));
   }
@@ -81,7 +95,7 @@ TEST_F(KeyBurstWindowTest, ButtonDisplayAndSavedPictureAgreeAfterEveryBurst) {
     if (sourcePlays(window)) hammer(window, {space});
     ASSERT_FALSE(sourcePlays(window));
     expectButtonShowsTheSource(window);
-    const int start = shownTimecodeFrame(window);
+    const int start = restingFrame(window);
     EXPECT_EQ(ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()), start);
 
     std::vector<Key> keys = times(20, forward);

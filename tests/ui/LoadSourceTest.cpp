@@ -1,7 +1,6 @@
 // Loading a video file: the open dialog, drop and paste, the indicators, and the report of a
 // failed load with its wait on the error panel.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,6 +12,7 @@
 
 #include "media/scenes.h"
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/Erreur_unit.h"
 #include "ui/widgets/VideoWidget.h"
 

@@ -1,7 +1,6 @@
 // The next picture's name as the window shows it: its forms, its colour when the file exists,
 // the naming commands, the folder choices and a click on the name.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +13,7 @@
 #include <QToolButton>
 
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Position display and navigation on a generated clip whose frames carry their own index: steps,
 // the timecode edit, the slider, the scene callback, the bars, the sound and full screen.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "tests/ui/CommandFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/nav/nav_capture.h"
 #include "ui/nav/nav_file.h"
 #include "ui/widgets/NeedleGauge.h"

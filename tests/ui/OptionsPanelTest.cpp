@@ -1,7 +1,6 @@
 // The options panel: its tabs and texts, what its controls show and hide, the number and digits
 // fields, and how the Settings and Image panel commands show and hide it.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 
 namespace {
 

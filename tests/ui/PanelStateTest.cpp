@@ -2,7 +2,6 @@
 // the grouped buttons and the intervalometer button show what is open, and the shortcut list
 // shows its texts whole.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -11,6 +10,7 @@
 #include <QTableWidget>
 
 #include "tests/ui/AutoFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/panels/intervallo.h"
 #include "ui/panels/optionsunit.h"
 

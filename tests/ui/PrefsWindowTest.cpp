@@ -1,7 +1,6 @@
 // The preferences and the window: loading them into the controls at the first show, reading
 // them back for a save, and the question at closing. Every store lives in a temporary folder.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 
 #include "core/settings/IniFile.h"
 #include "tests/ui/PicturesFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/desktop/QtDialogs.h"
 #include "ui/widgets/NeedleGauge.h"
 

@@ -2,7 +2,6 @@
 // while a dialog waits for the user, the pictures-folder dialog, and the scene button with
 // nothing loaded.
 #include <gtest/gtest.h>
-#include "tests/ui/WindowControls.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 
 #include "media/scenes.h"
 #include "tests/ui/AutoFixture.h"
+#include "tests/ui/WindowControls.h"
 #include "ui/desktop/QtDialogs.h"
 
 namespace {
