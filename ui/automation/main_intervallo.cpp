@@ -1,18 +1,7 @@
 // Intervalometer runs: over a file or a disc track the session takes the pictures with the
 // window as host; live, the window's countdown takes one at each interval.
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSlider>
-#include <QSocketNotifier>
-#include <QSpinBox>
 #include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 
 #include "core/desktop/Dialogs.h"
@@ -189,7 +178,11 @@ void TGrabForm::IntervalloShowActionExecute() {
 
 void TGrabForm::BeepActionExecute() {
   if (isTornDown() || intervalloframe1->isHidden()) return;
-  Prefs.BeepOn = !m_intervalloFrame->Beep();
-  m_intervalloFrame->ShowSettings(m_intervalloFrame->Value(), m_intervalloFrame->Unit(),
-                                  Prefs.BeepOn);
+  Prefs.BeepOn = !Prefs.BeepOn;
+  showIntervalloSettings();
+}
+
+void TGrabForm::showIntervalloSettings() {
+  m_intervalloFrame->ShowSettings(Prefs.IntervalloValue, Prefs.IntervalloUnit, Prefs.BeepOn);
+  Prefs.IntervalloValue = m_intervalloFrame->Value();  // as the field keeps it
 }

@@ -2,18 +2,8 @@
 // their host (it loads, asks about existing files and shows the preferences that changed).
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSlider>
-#include <QSocketNotifier>
-#include <QSpinBox>
 #include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -140,9 +130,7 @@ void TGrabForm::SetVerticalFlip(bool on) {
 void TGrabForm::StartIntervallo(bool intervalGiven) {
   if (isTornDown()) return;
   if (intervalGiven) {
-    m_intervalloFrame->ShowSettings(Prefs.IntervalloValue, Prefs.IntervalloUnit,
-                                    m_intervalloFrame->Beep());
-    Prefs.IntervalloValue = m_intervalloFrame->Value();  // as the field keeps it
+    showIntervalloSettings();
     UpdateIntervallo();
   }
   m_intervalloFrame->SetSwitch(true);

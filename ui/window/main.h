@@ -608,6 +608,9 @@ class TGrabForm : public QWidget, public CommandListHost {
   void Wait(int ms) override;
   bool Stopped() const override;
   void runIntervalloOverFile();
+  // The panel shows the interval and the beep of the preferences (the value as its field keeps
+  // it), without running its change handlers.
+  void showIntervalloSettings();
   void armIntervalloTimer();
   void closeWithoutQuestions();
   void closeOnSignal();

@@ -1,17 +1,10 @@
 // The preferences and the window's controls: loading them into the controls at the first show,
 // reading them back for a save, the closing question, and the options panel's place in the
 // window (its wiring, the Settings and Image panel commands).
-#include <QAbstractButton>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QSpinBox>
 #include <algorithm>
 
 #include "core/desktop/Dialogs.h"
@@ -115,8 +108,7 @@ void TGrabForm::PrefsToControls() {
   }
   m_session->SetNumberText(padNumberText(m_session->NumberText(), Prefs.Digits));
   if (m_intervalloFrame) {
-    m_intervalloFrame->ShowSettings(Prefs.IntervalloValue, Prefs.IntervalloUnit, Prefs.BeepOn);
-    Prefs.IntervalloValue = m_intervalloFrame->Value();  // as the field keeps it
+    showIntervalloSettings();
     UpdateIntervallo();
   }
 
