@@ -711,9 +711,10 @@ bool GstMediaGraph::StepForward() {
   if (interrupted() || prerolling()) return false;
 
   // The frame shown and the one this step brings are kept for the steps back.
-  if (const int64_t held = m_pipelineFrame.load(); held >= 0) {
-    if (!m_keptFrames.Has(held)) keepHeldFrame(held);
-    m_keptFrames.Extend(held + 1);
+  const int64_t heldFrame = m_pipelineFrame.load();
+  if (heldFrame >= 0) {
+    if (!m_keptFrames.Has(heldFrame)) keepHeldFrame(heldFrame);
+    m_keptFrames.Extend(heldFrame + 1);
   }
 
   // Counted from the frame held, not the last one delivered: a frame whose flags have been
@@ -734,6 +735,17 @@ bool GstMediaGraph::StepForward() {
         },
         StepTimeoutMs);
     stepped = m_generation.load() == generation && m_holder->DeliveredSerial() > before;
+  }
+  // On a loaded machine the sink has been seen to let a run of frames by on a one-frame step
+  // (the decoder far behind the clock when the pause came): the frame is judged once the sink
+  // holds still again, and the caller goes to the next frame by an exact seek when it is wrong.
+  if (stepped && prerolling())
+    WaitUntil([&] { return interrupted() || !prerolling(); }, StepTimeoutMs);
+  if (stepped && m_generation.load() != generation) return false;
+  if (stepped && heldFrame >= 0 && m_pipelineFrame.load() != heldFrame + 1) {
+    qCInfo(lcMedia) << "a one-frame step from frame" << heldFrame << "brought frame"
+                    << m_pipelineFrame.load() << "; the frame after is sought instead";
+    return false;
   }
   return stepped;
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/graph/MediaGraph.h"
 #include "core/sources/GrabUnit.h"
@@ -104,7 +105,10 @@ TEST_F(KeyBurstWindowTest, ButtonDisplayAndSavedPictureAgreeAfterEveryBurst) {
     keys.push_back(grab);
     hammer(window, keys);
 
-    const int expected = start + 13;
+    // Under load the burst may leave the video at its end (frame 149 of 150), where forward
+    // steps stay.
+    constexpr int lastFrame = 149;
+    const int expected = std::min(start + 20, lastFrame) - 7;
     EXPECT_EQ(shownTimecodeFrame(window), expected);
     EXPECT_EQ(ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()), expected);
     const Snapshot& picture = window.session().Picture();
