@@ -477,9 +477,12 @@ void GstMediaGraph::AddStream(GstPad* pad) {
   ++m_loadProgress;
   const auto caps = padCaps(pad);
   const QString name = capsName(caps.get());
-  const StreamKind kind = name == "video/x-raw"   ? StreamKind::Video
-                          : name == "audio/x-raw" ? StreamKind::Audio
-                                                  : StreamKind::Other;
+  holdStream(pad, name == "video/x-raw"   ? StreamKind::Video
+                  : name == "audio/x-raw" ? StreamKind::Audio
+                                          : StreamKind::Other);
+}
+
+void GstMediaGraph::holdStream(GstPad* pad, StreamKind kind) {
   std::lock_guard lock(m_streamsLock);
   if (m_streamsReleased) return;  // a late stream after the decision is left unlinked
   const bool firstVideo =

@@ -113,6 +113,12 @@ class GstMediaGraph : public MediaGraph {
     gulong probeId;
   };
 
+  // Holds a stream of a known kind back until ReleaseStreams.
+  void holdStream(GstPad* pad, StreamKind kind);
+  // A tape deck's source with its decoder in one bin whose picture and sound pads exist before
+  // the deck sends anything (GstMediaGraphCapture.cpp).
+  bool renderDeck(CaptureDevice& device, GstRef<GstElement> source);
+
   static void onPadAdded(GstElement* decoder, GstPad* pad, gpointer self);
   static void onNoMorePads(GstElement* decoder, gpointer self);
   static void onUnknownType(GstElement* decoder, GstPad* pad, GstCaps* caps, gpointer self);

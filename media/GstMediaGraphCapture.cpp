@@ -7,6 +7,38 @@
 #include "media/devices/GstSourceDevice.h"
 
 namespace {
+
+// Hands each stream the deck's decoder finds to the bin's pad of its kind; one more of a kind
+// (or of another kind) goes nowhere, quietly, so that it cannot stop the others.
+void onDeckStream(GstElement*, GstPad* pad, gpointer data) {
+  GstElement* bin = GST_ELEMENT(data);
+  auto caps = GstRef<GstCaps>::adopt(gst_pad_get_current_caps(pad));
+  if (!caps) caps = GstRef<GstCaps>::adopt(gst_pad_query_caps(pad, nullptr));
+  const char* kind = caps && !gst_caps_is_empty(caps.get()) && !gst_caps_is_any(caps.get())
+                         ? gst_structure_get_name(gst_caps_get_structure(caps.get(), 0))
+                         : "";
+  const char* outputName = g_str_equal(kind, "video/x-raw")   ? "video"
+                           : g_str_equal(kind, "audio/x-raw") ? "audio"
+                                                              : nullptr;
+  if (outputName) {
+    auto output = GstRef<GstPad>::adopt(gst_element_get_static_pad(bin, outputName));
+    auto target = GstRef<GstPad>::adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(output.get())));
+    if (!target) {
+      if (gst_ghost_pad_set_target(GST_GHOST_PAD(output.get()), pad)) return;
+      qCWarning(lcMedia) << "the deck's" << outputName << "stream cannot be passed on";
+    }
+  }
+  qCInfo(lcMedia) << "the deck's decoder found a further stream:" << kind;
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  if (!sink) return;
+  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+  gst_bin_add(GST_BIN(bin), sink);
+  gst_element_sync_state_with_parent(sink);
+  auto input = GstRef<GstPad>::adopt(gst_element_get_static_pad(sink, "sink"));
+  if (GST_PAD_LINK_FAILED(gst_pad_link(pad, input.get())))
+    qCWarning(lcMedia) << "the deck's further stream cannot be discarded";
+}
+
 // How long the decoder may take to find the device's streams (a DV camcorder needs a frame or
 // two; a webcam may take a second to start).
 constexpr int DeviceDecisionTimeoutMs = 10000;
@@ -23,6 +55,7 @@ bool GstMediaGraph::RenderDevice(CaptureDevice& device) {
     return false;
   }
   gst_object_set_name(GST_OBJECT(element), "VideoSource");
+  if (device.DeviceType() == DeviceTypeVcr) return renderDeck(device, owned);
   // The pipeline takes references of its own.
   if (!addToPipeline(owned)) return false;
   auto decoderRef =
@@ -68,5 +101,40 @@ bool GstMediaGraph::RenderDevice(CaptureDevice& device) {
     return false;
   }
   m_streamsDecided = true;
+  return true;
+}
+
+// A deck whose tape stands or winds sends nothing, so its decoder cannot find its streams until
+// the tape plays. What it sends is known (a DV picture and its sound): the bin's two pads stand
+// for them from the start, linked like any device's streams, and take the decoder's streams
+// when the tape plays.
+bool GstMediaGraph::renderDeck(CaptureDevice& device, GstRef<GstElement> source) {
+  auto binRef = GstRef<GstElement>::adoptFloating(gst_bin_new("DeckSource"));
+  auto decoderRef =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("decodebin", "source"));
+  if (!binRef || !decoderRef) return false;
+  GstElement* bin = binRef.get();
+  if (!gst_bin_add(GST_BIN(bin), GST_ELEMENT(gst_object_ref(source.get()))) ||
+      !gst_bin_add(GST_BIN(bin), GST_ELEMENT(gst_object_ref(decoderRef.get()))) ||
+      !gst_element_link(source.get(), decoderRef.get())) {
+    qCWarning(lcMedia) << "the decoder does not take the stream of" << device.Name();
+    return false;
+  }
+  GstPad* video = gst_ghost_pad_new_no_target("video", GST_PAD_SRC);
+  GstPad* audio = gst_ghost_pad_new_no_target("audio", GST_PAD_SRC);
+  gst_element_add_pad(bin, video);
+  gst_element_add_pad(bin, audio);
+  g_signal_connect(decoderRef.get(), "pad-added", G_CALLBACK(&onDeckStream), bin);
+  if (!addToPipeline(binRef)) return false;
+  m_decoder = std::move(decoderRef);
+  holdStream(video, StreamKind::Video);
+  holdStream(audio, StreamKind::Audio);
+  m_live = true;
+  m_streamsDecided = true;
+  if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    qCWarning(lcMedia) << "the deck" << device.Name() << "does not start";
+    Clear();
+    return false;
+  }
   return true;
 }

@@ -19,6 +19,10 @@ constexpr int PlayFastestFwd = 5029;
 constexpr int PlaySlowestFwd = 5030;
 constexpr int PlayFastestRev = 5031;
 constexpr int PlaySlowestRev = 5032;
+
+// Whether a deck in that mode sends pictures: it does while its head reads the tape (playing at
+// any speed, or paused on a frame), not while the tape stands or winds.
+constexpr bool SendsPictures(int mode) { return mode != Stop && mode != FastForward && mode != Rewind; }
 }  // namespace TapeMode
 
 // The device type a tape deck (a camcorder in playback mode) reports.

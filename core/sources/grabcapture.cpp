@@ -122,8 +122,11 @@ bool TGrabCapture::waitForFirstFrame() {
     end();
   };
   fg.OnDeviceLost = end;
-  WaitUntil([&] { return arrivals->RenderFrameArrived.load() || ended || alive.expired(); },
-            FirstFrameTimeoutMs);
+  WaitUntil(
+      [&] {
+        return arrivals->RenderFrameArrived.load() || ended || alive.expired() || tapeStanding();
+      },
+      FirstFrameTimeoutMs);
   if (alive.expired()) return false;
   fg.OnError = std::move(previousError);
   fg.OnDeviceLost = std::move(previousLost);
@@ -157,7 +160,8 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
     arrivals.RenderFrameArrived = false;
     fg.Run();
     if (alive.expired() || !waitForFirstFrame()) return RenderUnexpectedFailure;
-    if (!arrivals.RenderFrameArrived) return RenderMediaFailed;
+    // A deck whose tape stands sends no picture until it plays: loaded, it shows its tape.
+    if (!arrivals.RenderFrameArrived && !tapeStanding()) return RenderMediaFailed;
     return RenderOk;
   } catch (const std::exception& error) {
     qCWarning(lcCore) << "capture render failed:" << error.what();
@@ -198,6 +202,11 @@ void TGrabCapture::GrabFrame(Bitmap& bitmap, TGrabPosition* framePosition) {
 
 void TGrabCapture::setMode(int mode) {
   if (HasTransport) m_transport->SetMode(mode);
+}
+
+bool TGrabCapture::tapeStanding() {
+  int mode = 0;
+  return IsTape && HasTransport && m_transport->GetMode(mode) && !TapeMode::SendsPictures(mode);
 }
 
 int TGrabCapture::modeNow() {

@@ -64,6 +64,8 @@ class TGrabCapture : public TGrab {
   void shuttleStep(const TTimecode& now);
   void setMode(int mode);
   int modeNow();
+  // A tape deck whose tape stands or winds (and so sends no picture), as it last answered.
+  bool tapeStanding();
   bool waitForFirstFrame();
 
   GraphModule& m_dm;

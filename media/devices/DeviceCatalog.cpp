@@ -22,7 +22,8 @@ DeviceCatalog::DeviceCatalog() : DeviceCatalog(Options()) {}
 
 DeviceCatalog::DeviceCatalog(Options options)
     : m_options(std::move(options)),
-      m_formats(std::make_shared<CaptureFormatStore>(m_options.formatFile)) {
+      m_formats(std::make_shared<CaptureFormatStore>(m_options.formatFile)),
+      m_fireWireBus(firewire::SystemBus()) {
   if (m_options.simulatedDevices)
     m_simulated = std::make_unique<SimulatedDeviceSet>(m_options.tapeClock, m_options.tapeFile);
 }
@@ -32,7 +33,7 @@ bool DeviceCatalog::ListCaptureDevices(QList<CaptureDeviceEntry>& devices) {
   try {
     if (m_options.realDevices) {
       devices += videodevices::ListDevices();
-      devices += firewire::ListUnits();
+      devices += firewire::ListUnits(*m_fireWireBus);
     }
     if (m_simulated) devices += m_simulated->Entries();
     return true;
@@ -48,7 +49,7 @@ std::unique_ptr<CaptureDevice> DeviceCatalog::FindFilter(const CaptureDeviceEntr
       if (auto device = m_simulated->Open(wanted, m_formats)) return device;
     if (!m_options.realDevices) return nullptr;
     if (auto device = videodevices::OpenDevice(wanted, m_formats)) return device;
-    return firewire::OpenUnit(wanted);
+    return firewire::OpenUnit(wanted, *m_fireWireBus);
   };
   if (auto device = open(entry)) return device;
   // A device known by its name only (a command list, a device that came back under another

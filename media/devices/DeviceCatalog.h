@@ -6,6 +6,7 @@
 
 #include "core/devices/CaptureDevice.h"
 #include "core/devices/CaptureFormatStore.h"
+#include "media/devices/FireWireBus.h"
 #include "media/devices/SimulatedDevices.h"
 
 class DeviceCatalog : public CaptureDeviceList {
@@ -34,4 +35,5 @@ class DeviceCatalog : public CaptureDeviceList {
   Options m_options;
   std::unique_ptr<SimulatedDeviceSet> m_simulated;
   std::shared_ptr<const CaptureFormatStore> m_formats;
+  std::shared_ptr<firewire::Bus> m_fireWireBus;
 };

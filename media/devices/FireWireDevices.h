@@ -8,14 +8,15 @@
 #include <memory>
 
 #include "core/devices/CaptureDevice.h"
+#include "media/devices/FireWireBus.h"
 
 namespace firewire {
 
 // The AV/C units found, named by their model and identified by their GUID. Nothing when the
 // machine has no FireWire bus (or its device files cannot be opened).
-QList<CaptureDeviceEntry> ListUnits();
+QList<CaptureDeviceEntry> ListUnits(Bus& bus);
 // The unit of that GUID (entry.id as ListUnits gives it); null when it is not on a bus now.
-std::unique_ptr<CaptureDevice> OpenUnit(const CaptureDeviceEntry& entry);
+std::unique_ptr<CaptureDevice> OpenUnit(const CaptureDeviceEntry& entry, Bus& bus);
 
 // The deck's transport state (the status quadlet's opcode and first operand) as a transport
 // mode; 0 for a state no mode stands for.

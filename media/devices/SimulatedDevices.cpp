@@ -5,11 +5,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "media/GstRef.h"
 #include "media/MediaLog.h"
+#include "media/devices/AvcDeck.h"
 #include "media/devices/FramePainter.h"
 #include "media/devices/GstSourceDevice.h"
 #include "media/devices/SimulatedCamera.h"
@@ -21,11 +23,17 @@ namespace {
 
 const QString CameraId = QStringLiteral("simulated:camera");
 const QString CamcorderId = QStringLiteral("simulated:camcorder");
+constexpr uint64_t SimulatedCamcorderGuid = 0x0080880000c0ffeeULL;
+// A FireWire disk, plugged in and out to reset the bus.
+constexpr uint64_t SimulatedDiskGuid = 0x0030e00000000042ULL;
 
 // What a simulated stream paints into each frame, on its streaming thread.
 struct StreamPainter {
   std::function<void(const PaintTarget&)> paint;
   std::shared_ptr<std::atomic<bool>> unplugged;
+  // Null for a source that always sends; otherwise whether it sends now (a deck sends nothing
+  // while its tape stands or winds).
+  std::function<bool()> sending;
   bool failed = false;
 };
 
@@ -39,6 +47,7 @@ GstPadProbeReturn paintFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     GST_ELEMENT_ERROR(source, RESOURCE, NOT_FOUND, ("The device was unplugged."), (nullptr));
     return GST_PAD_PROBE_DROP;
   }
+  if (painter->sending && !painter->sending()) return GST_PAD_PROBE_DROP;
   GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
   GST_PAD_PROBE_INFO_DATA(info) = buffer;
   auto caps = GstRef<GstCaps>::adopt(gst_pad_get_current_caps(pad));
@@ -155,14 +164,21 @@ struct DvFileFeeder {
   static void needData(GstAppSrc* source, guint, gpointer data) {
     auto* feeder = static_cast<DvFileFeeder*>(data);
     if (feeder->failed) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (feeder->next < now - std::chrono::milliseconds(200)) feeder->next = now;
-    std::this_thread::sleep_until(feeder->next);
-    feeder->next += std::chrono::milliseconds(40);
-    if (feeder->unplugged->load()) {
-      feeder->failed = true;
-      GST_ELEMENT_ERROR(source, RESOURCE, NOT_FOUND, ("The device was unplugged."), (nullptr));
-      return;
+    // The source has nothing to give until a frame is pushed, so the wait for the tape to send
+    // stays here, a frame's time at a time, until the source is shut down.
+    auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(GST_ELEMENT(source), "src"));
+    for (;;) {
+      const auto now = std::chrono::steady_clock::now();
+      if (feeder->next < now - std::chrono::milliseconds(200)) feeder->next = now;
+      std::this_thread::sleep_until(feeder->next);
+      feeder->next += std::chrono::milliseconds(40);
+      if (feeder->unplugged->load()) {
+        feeder->failed = true;
+        GST_ELEMENT_ERROR(source, RESOURCE, NOT_FOUND, ("The device was unplugged."), (nullptr));
+        return;
+      }
+      if (TapeMode::SendsPictures(feeder->tape->Mode())) break;
+      if (GST_PAD_IS_FLUSHING(pad.get())) return;
     }
     const int64_t frame = feeder->tape->Frame();
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, DvPalFrameBytes, nullptr);
@@ -217,43 +233,20 @@ GstRef<GstElement> makeDvFileSource(const QString& path, std::shared_ptr<Simulat
   return source;
 }
 
-class SimulatedTransport : public TapeTransport, public TimecodeReader {
- public:
-  SimulatedTransport(std::shared_ptr<SimulatedTape> tape,
-                     std::shared_ptr<std::atomic<bool>> unplugged)
-      : m_tape(std::move(tape)), m_unplugged(std::move(unplugged)) {}
-
-  bool GetMode(int& mode) override {
-    if (m_unplugged->load()) return false;
-    mode = m_tape->Mode();
-    return true;
-  }
-  void SetMode(int mode) override {
-    if (!m_unplugged->load()) m_tape->SetMode(mode);
-  }
-  bool GetTimecode(uint32_t& bcdCount) override {
-    if (m_unplugged->load()) return false;
-    bcdCount = SimulatedTape::TimecodeCount(m_tape->Frame());
-    return true;
-  }
-
- private:
-  std::shared_ptr<SimulatedTape> m_tape;
-  std::shared_ptr<std::atomic<bool>> m_unplugged;
-};
-
 class SimulatedCamcorder : public CaptureDevice, public GstSourceDevice {
  public:
+  // The transport is driven over the simulated bus, as a real deck's is over its own.
   SimulatedCamcorder(std::shared_ptr<SimulatedTape> tape,
-                     std::shared_ptr<std::atomic<bool>> unplugged, QString tapeFile)
+                     std::shared_ptr<std::atomic<bool>> unplugged, QString tapeFile,
+                     std::shared_ptr<firewire::AvcDeck> deck)
       : m_tape(tape),
         m_unplugged(unplugged),
-        m_transport(tape, unplugged),
+        m_deck(std::move(deck)),
         m_tapeFile(std::move(tapeFile)) {}
   QString Name() const override { return SimulatedDeviceSet::CamcorderName; }
   int DeviceType() const override { return DeviceTypeVcr; }
-  TapeTransport* GetTransport() override { return &m_transport; }
-  TimecodeReader* GetTimecodeReader() override { return &m_transport; }
+  TapeTransport* GetTransport() override { return m_deck.get(); }
+  TimecodeReader* GetTimecodeReader() override { return m_deck.get(); }
 
   GstRef<GstElement> CreateSourceElement() override {
     // A file tape is sent as DV, like a real deck's.
@@ -261,6 +254,7 @@ class SimulatedCamcorder : public CaptureDevice, public GstSourceDevice {
     auto painter = std::make_unique<StreamPainter>();
     painter->unplugged = m_unplugged;
     std::shared_ptr<SimulatedTape> tape = m_tape;
+    painter->sending = [tape] { return TapeMode::SendsPictures(tape->Mode()); };
     painter->paint = [tape](const PaintTarget& target) {
       // The picture is the tape's frame under the head when the deck sends it.
       const int64_t frame = tape->Frame();
@@ -281,7 +275,7 @@ class SimulatedCamcorder : public CaptureDevice, public GstSourceDevice {
  private:
   std::shared_ptr<SimulatedTape> m_tape;
   std::shared_ptr<std::atomic<bool>> m_unplugged;
-  SimulatedTransport m_transport;
+  std::shared_ptr<firewire::AvcDeck> m_deck;
   QString m_tapeFile;
 };
 
@@ -301,6 +295,9 @@ SimulatedDeviceSet::SimulatedDeviceSet(SimulatedTape::Clock clock, const QString
     }
   }
   m_tape = std::make_shared<SimulatedTape>(length, std::move(clock));
+  m_fireWireBus = SimulatedFireWireBus::Make(
+      {{SimulatedCamcorderGuid, CamcorderName, m_tape}, {SimulatedDiskGuid, "FireWire disk", {}}});
+  m_fireWireBus->Reset({SimulatedCamcorderGuid});  // the disk is not plugged in yet
 }
 
 QString SimulatedDeviceSet::TapeFileFromEnvironment() {
@@ -329,19 +326,49 @@ std::unique_ptr<CaptureDevice> SimulatedDeviceSet::Open(
     const CaptureDeviceEntry& entry, std::shared_ptr<const CaptureFormatStore> formats) {
   if (entry.id == CameraId && !m_cameraUnplugged->load())
     return std::make_unique<SimulatedCamera>(m_cameraUnplugged, m_cameraState, std::move(formats));
-  if (entry.id == CamcorderId && !m_camcorderUnplugged->load())
-    return std::make_unique<SimulatedCamcorder>(m_tape, m_camcorderUnplugged, m_tapeFile);
+  if (entry.id == CamcorderId && !m_camcorderUnplugged->load()) {
+    std::unique_ptr<firewire::Port> port = m_fireWireBus->OpenPort(0);
+    const unsigned generation = port->Generation();
+    auto deck = std::make_shared<firewire::AvcDeck>(
+        std::move(port), SimulatedCamcorderGuid, m_fireWireBus->NodeOf(SimulatedCamcorderGuid),
+        generation);
+    m_openDeck = deck;
+    return std::make_unique<SimulatedCamcorder>(m_tape, m_camcorderUnplugged, m_tapeFile,
+                                                std::move(deck));
+  }
   return nullptr;
 }
 
 void SimulatedDeviceSet::Unplug(const QString& name) {
   if (name == CameraName) *m_cameraUnplugged = true;
-  if (name == CamcorderName) *m_camcorderUnplugged = true;
+  if (name == CamcorderName) {
+    *m_camcorderUnplugged = true;
+    m_fireWireBus->Reset({});  // unplugging resets the bus, without the camcorder
+  }
   qCInfo(lcMedia) << name << "unplugged";
 }
 
 void SimulatedDeviceSet::PlugIn(const QString& name) {
   // Earlier openings stay failed, as the plug pulled from under them: only new ones see it back.
   if (name == CameraName) m_cameraUnplugged = std::make_shared<std::atomic<bool>>(false);
-  if (name == CamcorderName) m_camcorderUnplugged = std::make_shared<std::atomic<bool>>(false);
+  if (name == CamcorderName) {
+    m_camcorderUnplugged = std::make_shared<std::atomic<bool>>(false);
+    m_fireWireBus->Reset({SimulatedCamcorderGuid});
+  }
+}
+
+bool SimulatedDeviceSet::SettleCamcorder() {
+  const std::shared_ptr<firewire::AvcDeck> deck = m_openDeck.lock();
+  return deck && deck->Settle(std::chrono::seconds(5));
+}
+
+void SimulatedDeviceSet::ResetFireWireBus() {
+  // A disk plugged in ahead of the camcorder takes its node id; unplugged, it gives it back.
+  std::vector<uint64_t> order = m_fireWireBus->NodeOrder();
+  const auto disk = std::find(order.begin(), order.end(), SimulatedDiskGuid);
+  if (disk != order.end())
+    order.erase(disk);
+  else
+    order.insert(order.begin(), SimulatedDiskGuid);
+  m_fireWireBus->Reset(order);
 }

@@ -10,8 +10,13 @@
 
 #include "core/devices/CaptureDevice.h"
 #include "media/devices/FramePainter.h"
+#include "media/devices/SimulatedFireWireBus.h"
 #include "media/devices/SimulatedCamera.h"
 #include "media/devices/SimulatedTape.h"
+
+namespace firewire {
+class AvcDeck;
+}
 
 // The camera paints the name of its routed input (upper case) this far down its picture.
 QString SimulatedInputCaption(int input);
@@ -42,6 +47,12 @@ class SimulatedDeviceSet {
   // its transport stops answering. Plugging in again serves the next opening.
   void Unplug(const QString& name);
   void PlugIn(const QString& name);
+  // A bus reset, as plugging anything into the bus makes: the camcorder gets another node id.
+  void ResetFireWireBus();
+  SimulatedFireWireBus& FireWireBus() { return *m_fireWireBus; }
+  // Waits until the camcorder opened last has sent the modes asked and read its tape since, as
+  // a test on its own clock needs before it reads the deck; false when none is open.
+  bool SettleCamcorder();
 
  private:
   std::shared_ptr<SimulatedTape> m_tape;
@@ -49,4 +60,6 @@ class SimulatedDeviceSet {
   QString m_tapeFile;  // empty: the virtual tape
   std::shared_ptr<std::atomic<bool>> m_cameraUnplugged;
   std::shared_ptr<std::atomic<bool>> m_camcorderUnplugged;
+  std::shared_ptr<SimulatedFireWireBus> m_fireWireBus;
+  std::weak_ptr<firewire::AvcDeck> m_openDeck;
 };

@@ -28,16 +28,22 @@ class CountingWindow : public VideoWindow {
   void ShowFrame(const Bitmap& frame) override {
     std::lock_guard lock(m_lock);
     lastIndex = ReadFrameIndex(frame);
+    ++framesShown;
   }
   void SetVideoVisible(bool) override {}
   int shownIndex() {
     std::lock_guard lock(m_lock);
     return lastIndex;
   }
+  int shownCount() {
+    std::lock_guard lock(m_lock);
+    return framesShown;
+  }
 
  private:
   std::mutex m_lock;
   int lastIndex = -1;
+  int framesShown = 0;
 };
 
 }  // namespace
@@ -198,6 +204,8 @@ TEST_F(SimulatedCaptureTest, ShuttleFromTenToTwelveMinutesEndsPausedOnTheTargetF
   std::vector<int> modes;
   for (int tick = 0; tick < 100000 && camcorder->TapeSeekPending; ++tick) {
     clock.advance(25);
+    // The deck answers from its own thread: what it reads is of this tick's tape.
+    ASSERT_TRUE(catalog->Simulated()->SettleCamcorder());
     camcorder->GetPosition(position);
     if (modes.empty() || modes.back() != camcorder->TransportMode)
       modes.push_back(camcorder->TransportMode);
@@ -215,6 +223,23 @@ TEST_F(SimulatedCaptureTest, ShuttleFromTenToTwelveMinutesEndsPausedOnTheTargetF
   Bitmap grabbed;
   camcorder->GrabFrame(grabbed);
   EXPECT_EQ(ReadFrameIndex(grabbed), target % 1024);
+}
+
+TEST_F(SimulatedCaptureTest, CamcorderLoadsWithItsTapeStoppedAndPlayingStartsThePicture) {
+  catalog->Simulated()->Tape().Place(25 * 60);
+  auto camcorder = open("Simulated DV camcorder");
+  ASSERT_EQ(camcorder->Render(&window), RenderOk);
+  EXPECT_EQ(camcorder->GetState(), 1);  // stopped
+  EXPECT_EQ(dm.fg().GetState(), GraphState::Running);
+  // A stopped deck sends nothing: no frame may be shown while it stands.
+  ASSERT_TRUE(catalog->Simulated()->SettleCamcorder());
+  EXPECT_FALSE(WaitUntil([&] { return window.shownCount() > 0; }, 300));
+
+  camcorder->Play();
+  ASSERT_TRUE(WaitUntil([&] { return window.shownIndex() >= 0; }, 10000));
+  EXPECT_EQ(window.shownIndex(), 25 * 60 % 1024);  // the tape's own clock has not moved
+  ASSERT_TRUE(catalog->Simulated()->SettleCamcorder());
+  EXPECT_EQ(camcorder->GetState(), 3);
 }
 
 TEST_F(SimulatedCaptureTest, UnpluggedDeviceIsReportedLost) {
@@ -247,6 +272,8 @@ TEST_F(SimulatedCaptureTest, DvFileTapeIsSentAsDvWithItsPictureAndSound) {
   auto camcorder = open("Simulated DV camcorder");
   ASSERT_EQ(camcorder->Render(&window), RenderOk);
   EXPECT_TRUE(HasAudio);  // the DV's own sound goes to the audio branch
+  camcorder->Play();
+  ASSERT_TRUE(WaitUntil([&] { return window.shownCount() > 0; }, 10000));
   Bitmap grabbed;
   camcorder->GrabFrame(grabbed);
   EXPECT_EQ(grabbed.Width(), 720);

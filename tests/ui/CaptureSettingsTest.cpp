@@ -94,8 +94,10 @@ TEST_F(CaptureSettingsTest, MenuOffersWhatTheDeviceHas) {
   form->SettingsMenuPopup();
   EXPECT_EQ(entries(controls::SettingsMenu(*form)), QStringList({"[No settings available]"}));
 
-  // The camcorder's DV stream has nothing to set either, and it keeps running.
+  // The camcorder's DV stream has nothing to set either, and it keeps running once its tape
+  // plays.
   loadDevice(SimulatedDeviceSet::CamcorderName);
+  form->VCRPlayAction->Execute();
   form->SettingsMenuPopup();
   EXPECT_EQ(entries(controls::SettingsMenu(*form)), QStringList({"[No settings available]"}));
   EXPECT_GT(nextFrame().Width(), 0);

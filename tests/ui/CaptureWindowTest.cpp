@@ -33,6 +33,8 @@ class CaptureWindowTest : public CaptureTest {
   }
 
   SimulatedTape& tape() { return catalog->Simulated()->Tape(); }
+  // The deck takes commands and answers from its own thread: wait until it has caught up.
+  void settle() { ASSERT_TRUE(catalog->Simulated()->SettleCamcorder()); }
 
   int shownIndex() const { return ReadFrameIndex(controls::VideoWindow1(*form)->CurrentFrame()); }
 };
@@ -117,6 +119,7 @@ TEST_F(CaptureWindowTest, CamcorderShowsItsTapeAndItsBarDrivesIt) {
   };
   for (const Case& c : cases) {
     c.command->Execute();
+    settle();
     form->Timer1Timer();  // the refresh reads the deck's mode back
     EXPECT_EQ(tape().Mode(), c.mode) << c.command->objectName().toStdString();
     EXPECT_EQ(form->VCRPlayAction->isEnabled(), c.playOn) << c.mode;
@@ -125,19 +128,51 @@ TEST_F(CaptureWindowTest, CamcorderShowsItsTapeAndItsBarDrivesIt) {
   }
   // A minute forward winds a stopped tape and plays a moving one fastest.
   form->VCRStopAction->Execute();
+  settle();
   form->AvancehighAction->Execute();
+  settle();
   EXPECT_EQ(tape().Mode(), TapeMode::FastForward);
   form->VCRPlayAction->Execute();
+  settle();
   form->AvancehighAction->Execute();
+  settle();
   EXPECT_EQ(tape().Mode(), TapeMode::PlayFastestFwd);
   // Space plays and pauses the tape through the same operations.
   form->VCRPauseAction->Execute();
+  settle();
   form->TogglePlayAction->Execute();
+  settle();
   EXPECT_EQ(tape().Mode(), TapeMode::Play);
 
-  // Leaving the camcorder stops its tape.
+  // Leaving the camcorder stops its tape (the deck sends the stop before it lets go).
   form->ViderAction->Execute();
   EXPECT_EQ(tape().Mode(), TapeMode::Stop);
+}
+
+TEST_F(CaptureWindowTest, CamcorderLoadsStoppedPlaysOnItsButtonAndFollowsABusReset) {
+  makeCaptureForm();
+  tape().Place(25 * 600);
+  loadDevice(SimulatedDeviceSet::CamcorderName);
+  ASSERT_TRUE(controls::Timer1(*form)->isActive());
+  // Loaded with its tape stopped: the bar says so, and no picture comes.
+  EXPECT_TRUE(form->VCRPlayAction->isEnabled());
+  EXPECT_FALSE(form->VCRStopAction->isEnabled());
+  EXPECT_TRUE(
+      WaitUntil([&] { return controls::CurrentEdit(*form)->text() == "0:10:00:00"; }, 10000));
+  EXPECT_FALSE(WaitUntil([&] { return shownIndex() >= 0; }, 300));
+
+  form->VCRPlayAction->Execute();
+  ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= 0; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return !form->VCRPlayAction->isEnabled(); }, 10000));
+
+  // A disk plugged into the bus takes the camcorder's node id: its bar still drives it.
+  const std::vector<uint64_t> nodesBefore = catalog->Simulated()->FireWireBus().NodeOrder();
+  catalog->Simulated()->ResetFireWireBus();
+  ASSERT_NE(catalog->Simulated()->FireWireBus().NodeOrder().front(), nodesBefore.front());
+  form->VCRPauseAction->Execute();
+  settle();
+  EXPECT_EQ(tape().Mode(), TapeMode::Freeze);
+  ASSERT_TRUE(WaitUntil([&] { return !form->VCRPauseAction->isEnabled(); }, 10000));
 }
 
 TEST_F(CaptureWindowTest, TypedTimecodeShuttlesTheTapeThere) {
