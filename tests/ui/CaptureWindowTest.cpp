@@ -160,6 +160,9 @@ TEST_F(CaptureWindowTest, CamcorderLoadsStoppedPlaysOnItsButtonAndFollowsABusRes
   EXPECT_TRUE(
       WaitUntil([&] { return controls::CurrentEdit(*form)->text() == "0:10:00:00"; }, 10000));
   EXPECT_FALSE(WaitUntil([&] { return shownIndex() >= 0; }, 300));
+  // With no picture yet, a grab has nothing to take.
+  form->GrabAction->Execute();
+  EXPECT_TRUE(form->session().FrameBitmap().IsEmpty());
 
   form->VCRPlayAction->Execute();
   ASSERT_TRUE(WaitUntil([&] { return shownIndex() >= 0; }, 10000));
