@@ -48,7 +48,8 @@ class TGrabCapture : public TGrab {
   // Stops the graph and takes it apart, the video window hidden and detached, before a settings
   // dialog; Render builds it again.
   void TakeGraphApart();
-  // Stops the live stream (the settings menu leaves the device idle while it is open).
+  // Stops the live stream (the settings menu leaves the device idle while it is open). Each
+  // stop lets the device take what it refused while streaming (CaptureSettings::ApplyDeferred).
   void StopGraph();
 
   QString DeviceName;
@@ -65,6 +66,7 @@ class TGrabCapture : public TGrab {
   void setMode(int mode);
   int modeNow();
   bool waitForFirstFrame();
+  void applyDeferredSettings();
 
   GraphModule& m_dm;
   std::unique_ptr<CaptureDevice> m_device;
