@@ -243,9 +243,10 @@ TEST(CaptureSettingsDialogTest, ControlsTheDeviceTakesNoValueForAreShownDisabled
   // Defaults leave them as they are.
   dialog.defaultsButton()->click();
   ASSERT_FALSE(twin->Writes().isEmpty());
-  for (const auto& [id, enabled] : cases)
-    if (!enabled)
-      for (const auto& written : twin->Writes()) EXPECT_NE(written.first, id) << std::hex << id;
+  for (const auto& [id, enabled] : cases) {
+    if (enabled) continue;
+    for (const auto& written : twin->Writes()) EXPECT_NE(written.first, id) << std::hex << id;
+  }
 }
 
 TEST(CaptureSettingsDialogTest, FormatListsHoldOnlyWhatTheDeviceOffers) {
