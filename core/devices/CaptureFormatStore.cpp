@@ -82,10 +82,23 @@ void KeptFormat::load(const QList<CaptureFormat>& offered) {
   if (!m_store) return;
   const auto kept = m_store->Load(m_deviceId);
   if (!kept) return;
-  if (offered.contains(*kept))
+  if (offered.contains(*kept)) {
     m_chosen = kept;
-  else
-    qCInfo(lcCore) << "the device no longer offers the format kept for it:" << kept->text();
+    return;
+  }
+  qCWarning(lcCore) << "the device" << m_deviceId
+                    << "no longer offers the format kept for it:" << kept->text();
+  m_notes << QStringLiteral("The device no longer offers %1; it sends its own format.")
+                 .arg(kept->text());
+}
+
+std::optional<CaptureFormat> KeptFormat::forStream(const QList<CaptureFormat>& offeredNow) {
+  if (!m_chosen || offeredNow.isEmpty() || offeredNow.contains(*m_chosen)) return m_chosen;
+  qCWarning(lcCore) << "the device" << m_deviceId << "does not offer" << m_chosen->text()
+                    << "now; it sends its own format";
+  m_notes << QStringLiteral("The device does not offer %1 now; it sends its own format.")
+                 .arg(m_chosen->text());
+  return std::nullopt;
 }
 
 void KeptFormat::choose(const CaptureFormat& format) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/devices/CaptureSettings.h"
 
@@ -30,13 +32,20 @@ class KeptFormat {
  public:
   KeptFormat(std::shared_ptr<const CaptureFormatStore> store, QString deviceId)
       : m_store(std::move(store)), m_deviceId(std::move(deviceId)) {}
-  // Reads the kept choice; it is dropped when `offered` does not hold it.
+  // Reads the kept choice; it is dropped when `offered` does not hold it, with a note.
   void load(const QList<CaptureFormat>& offered);
   const std::optional<CaptureFormat>& chosen() const { return m_chosen; }
   void choose(const CaptureFormat& format);
+  // The choice for a stream from what the device offers now (its input or standard may have
+  // changed since): nothing, with a note, when the device no longer offers it; the choice is
+  // kept for when it does again. An empty `offeredNow` (not known) takes the choice as it is.
+  std::optional<CaptureFormat> forStream(const QList<CaptureFormat>& offeredNow);
+  // What the user should know of the device's own choice replacing the kept one; emptied.
+  QStringList takeNotes() { return std::exchange(m_notes, {}); }
 
  private:
   std::shared_ptr<const CaptureFormatStore> m_store;
   QString m_deviceId;
   std::optional<CaptureFormat> m_chosen;
+  QStringList m_notes;
 };

@@ -25,6 +25,9 @@ struct DeviceControl {
   // Menu controls: the value each item stands for and its name.
   QList<std::pair<int64_t, QString>> items;
   bool audio = false;  // an audio control (volume, balance...)
+  // False for a control the device shows but takes no value for now: read-only, or of no
+  // effect in the present mode (a manual exposure while the automatic one runs).
+  bool enabled = true;
 };
 
 // One format the device can send: its pixel format ("YUY2", "MJPG", "DV"...), size and rate.
@@ -69,6 +72,12 @@ class CaptureSettings {
   virtual bool SetFrequency(uint32_t) { return false; }
   // A stream that carries picture and sound together (DV): its format is the device's own.
   virtual bool Interleaved() const { return false; }
+  // Called once the device's stream has stopped: what the device could not change while it
+  // streamed (an input, a standard) is done now. False when some of it still failed.
+  virtual bool ApplyDeferred() { return true; }
+  // What the user should be told about the settings since the last call: a change the device
+  // refused, a kept format it no longer offers.
+  virtual QStringList TakeNotices() { return {}; }
 
   bool HasAudioControls();
   bool HasVideoControls();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/Log.h"
+#include "core/devices/CaptureSettings.h"
 #include "core/formats/Bitmap.h"
 #include "core/graph/GraphModule.h"
 #include "core/graph/VideoWindow.h"
@@ -143,6 +144,7 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
       fg.DetachVideoWindow();
     }
     fg.Clear();
+    applyDeferredSettings();
     m_videoWindow = window;
     fg.AttachVideoWindow(window);
 
@@ -172,7 +174,17 @@ uint8_t TGrabCapture::Render(VideoWindow* window) {
   }
 }
 
-void TGrabCapture::StopGraph() { m_dm.fg().Stop(); }
+void TGrabCapture::StopGraph() {
+  m_dm.fg().Stop();
+  applyDeferredSettings();
+}
+
+void TGrabCapture::applyDeferredSettings() {
+  CaptureSettings* settings = Settings();
+  if (settings && !settings->ApplyDeferred())
+    qCWarning(lcCore) << "the capture device did not take every setting chosen while it streamed:"
+                      << DeviceName;
+}
 
 void TGrabCapture::TakeGraphApart() {
   MediaGraph& fg = m_dm.fg();
@@ -184,6 +196,7 @@ void TGrabCapture::TakeGraphApart() {
   m_videoWindow = nullptr;
   // The device is let go, so that a dialog may change what only an idle device accepts.
   fg.Clear();
+  applyDeferredSettings();
 }
 
 int TGrabCapture::GetVolume() { return m_dm.fg().GetVolume(); }

@@ -48,7 +48,8 @@ class TGrabCapture : public TGrab {
   // Stops the graph and takes it apart, the video window hidden and detached, before a settings
   // dialog; Render builds it again.
   void TakeGraphApart();
-  // Stops the live stream (the settings menu leaves the device idle while it is open).
+  // Stops the live stream (the settings menu leaves the device idle while it is open). Each
+  // stop lets the device take what it refused while streaming (CaptureSettings::ApplyDeferred).
   void StopGraph();
 
   QString DeviceName;
@@ -67,6 +68,7 @@ class TGrabCapture : public TGrab {
   // A tape deck whose tape stands or winds (and so sends no picture), as it last answered.
   bool tapeStanding();
   bool waitForFirstFrame();
+  void applyDeferredSettings();
 
   GraphModule& m_dm;
   std::unique_ptr<CaptureDevice> m_device;

@@ -1,31 +1,14 @@
 #include "media/devices/V4l2Device.h"
 
-#include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "media/MediaLog.h"
-
-struct V4l2Settings::Handle {
-  QString path;
-  int fd = -1;
-  ~Handle() {
-    if (fd >= 0) ::close(fd);
-  }
-  // The ioctl, retried when a signal interrupts it; a failure is logged with what was asked.
-  bool call(unsigned long request, void* argument, const char* what, bool quiet = false) const {
-    int result;
-    do {
-      result = ::ioctl(fd, request, argument);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0 && !quiet) qCInfo(lcMedia) << path << what << "failed:" << std::strerror(errno);
-    return result >= 0;
-  }
-};
 
 namespace {
 
@@ -34,19 +17,45 @@ QString textOf(const __u8* bytes, size_t size) {
                            qsizetype(strnlen(reinterpret_cast<const char*>(bytes), size)));
 }
 
-bool isAudioControl(uint32_t id) {
-  return id >= V4L2_CID_AUDIO_VOLUME && id <= V4L2_CID_AUDIO_LOUDNESS;
+// The standard the device says it has: the one listed with exactly its id, else the narrowest
+// listed one holding it (a driver may keep a single system such as PAL-B alone).
+int shownStandard(const QList<uint64_t>& listed, uint64_t current) {
+  int best = -1;
+  for (int i = 0; i < listed.size(); ++i) {
+    if (listed[i] == current) return i;
+    if ((listed[i] & current) == current &&
+        (best < 0 || std::popcount(listed[i]) < std::popcount(listed[best])))
+      best = i;
+  }
+  return best;
 }
 
 class V4l2Selector : public InputSelector {
  public:
-  explicit V4l2Selector(std::shared_ptr<V4l2Settings::Handle> handle)
-      : m_handle(std::move(handle)) {}
+  V4l2Selector(std::shared_ptr<V4l2Handle> handle, std::shared_ptr<V4l2Settings::Deferred> deferred)
+      : m_handle(std::move(handle)), m_deferred(std::move(deferred)) {}
   bool SelectVideoInput(int index) override {
     int input = index;
-    return m_handle->call(VIDIOC_S_INPUT, &input, "VIDIOC_S_INPUT");
+    if (m_handle->call(VIDIOC_S_INPUT, &input, "VIDIOC_S_INPUT", true)) {
+      m_deferred->input.reset();
+      return true;
+    }
+    if (m_handle->lastError() == EBUSY) {
+      qCInfo(lcMedia) << m_handle->path() << "streams: input" << index
+                      << "is set when the stream stops";
+      m_deferred->input = index;
+      return true;
+    }
+    qCWarning(lcMedia) << m_handle->path() << "VIDIOC_S_INPUT" << index
+                       << "failed:" << std::strerror(m_handle->lastError());
+    return false;
   }
   bool CurrentVideoInput(int& index) override {
+    // The input waiting for the stream to stop is the one chosen.
+    if (m_deferred->input) {
+      index = *m_deferred->input;
+      return true;
+    }
     int input = -1;
     if (!m_handle->call(VIDIOC_G_INPUT, &input, "VIDIOC_G_INPUT")) return false;
     index = input;
@@ -59,7 +68,8 @@ class V4l2Selector : public InputSelector {
   }
 
  private:
-  std::shared_ptr<V4l2Settings::Handle> m_handle;
+  std::shared_ptr<V4l2Handle> m_handle;
+  std::shared_ptr<V4l2Settings::Deferred> m_deferred;
 };
 
 }  // namespace
@@ -76,21 +86,23 @@ uint32_t KHzToTunerUnits(uint32_t kHz, bool lowUnits) {
 
 std::unique_ptr<V4l2Settings> V4l2Settings::Open(const QString& path, QList<CaptureFormat> formats,
                                                  std::shared_ptr<const CaptureFormatStore> store,
-                                                 const QString& deviceId) {
-  auto handle = std::make_shared<Handle>();
-  handle->path = path;
-  handle->fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (handle->fd < 0) {
-    qCInfo(lcMedia) << "no settings for" << path << ":" << std::strerror(errno);
+                                                 const QString& deviceId,
+                                                 std::shared_ptr<v4l2::Calls> calls) {
+  std::shared_ptr<V4l2Handle> handle = V4l2Handle::Open(path, std::move(calls));
+  if (!handle) return nullptr;
+  v4l2_capability capability{};
+  if (!handle->call(VIDIOC_QUERYCAP, &capability, "VIDIOC_QUERYCAP")) {
+    qCWarning(lcMedia) << "no settings for" << path << ": it does not answer as a V4L2 device";
     return nullptr;
   }
   return std::unique_ptr<V4l2Settings>(
       new V4l2Settings(std::move(handle), std::move(formats), std::move(store), deviceId));
 }
 
-V4l2Settings::V4l2Settings(std::shared_ptr<Handle> handle, QList<CaptureFormat> formats,
+V4l2Settings::V4l2Settings(std::shared_ptr<V4l2Handle> handle, QList<CaptureFormat> formats,
                            std::shared_ptr<const CaptureFormatStore> store, const QString& deviceId)
     : m_handle(std::move(handle)),
+      m_controls(m_handle),
       m_formats(std::move(formats)),
       m_format(std::move(store), deviceId) {
   m_format.load(m_formats);
@@ -123,125 +135,121 @@ void V4l2Settings::readInputs() {
     if (input.audio >= audio.size()) input.audio = -1;
   // One input (a webcam's "Camera 1") is nothing to choose.
   if (video.size() > 1)
-    m_inputs =
-        std::make_shared<InputSwitch>(video, audio, std::make_shared<V4l2Selector>(m_handle));
+    m_inputs = std::make_shared<InputSwitch>(video, audio,
+                                             std::make_shared<V4l2Selector>(m_handle, m_deferred));
 }
 
-QList<DeviceControl> V4l2Settings::Controls() {
-  QList<DeviceControl> controls;
-  v4l2_query_ext_ctrl query{};
-  query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-  while (m_handle->call(VIDIOC_QUERY_EXT_CTRL, &query, "VIDIOC_QUERY_EXT_CTRL", true)) {
-    const v4l2_query_ext_ctrl found = query;
-    query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
-    if (found.flags & V4L2_CTRL_FLAG_DISABLED || found.type == V4L2_CTRL_TYPE_CTRL_CLASS) continue;
-    DeviceControl control;
-    switch (found.type) {
-      case V4L2_CTRL_TYPE_INTEGER:
-        control.kind = DeviceControl::Kind::Integer;
-        break;
-      case V4L2_CTRL_TYPE_BOOLEAN:
-        control.kind = DeviceControl::Kind::Boolean;
-        break;
-      case V4L2_CTRL_TYPE_MENU:
-      case V4L2_CTRL_TYPE_INTEGER_MENU:
-        control.kind = DeviceControl::Kind::Menu;
-        break;
-      case V4L2_CTRL_TYPE_BUTTON:
-        control.kind = DeviceControl::Kind::Button;
-        break;
-      default:
-        continue;  // strings, arrays, compound controls: not for sliders
-    }
-    control.id = found.id;
-    control.name = textOf(reinterpret_cast<const __u8*>(found.name), sizeof found.name);
-    control.minimum = found.minimum;
-    control.maximum = found.maximum;
-    control.step = found.step > 0 ? int64_t(found.step) : 1;
-    control.defaultValue = found.default_value;
-    control.audio = isAudioControl(found.id);
-    if (control.kind == DeviceControl::Kind::Menu) {
-      for (int64_t index = found.minimum; index <= found.maximum && index - found.minimum < 256;
-           ++index) {
-        v4l2_querymenu item{};
-        item.id = found.id;
-        item.index = __u32(index);
-        if (!m_handle->call(VIDIOC_QUERYMENU, &item, "VIDIOC_QUERYMENU", true)) continue;
-        const QString name = found.type == V4L2_CTRL_TYPE_MENU
-                                 ? textOf(item.name, sizeof item.name)
-                                 : QString::number(qlonglong(item.value));
-        control.items.push_back({index, name});
-      }
-      if (control.items.isEmpty()) continue;
-    }
-    control.value = control.defaultValue;
-    if (control.kind != DeviceControl::Kind::Button && !(found.flags & V4L2_CTRL_FLAG_WRITE_ONLY)) {
-      v4l2_ext_control value{};
-      value.id = found.id;
-      v4l2_ext_controls values{};
-      values.which = V4L2_CTRL_ID2WHICH(found.id);
-      values.count = 1;
-      values.controls = &value;
-      if (m_handle->call(VIDIOC_G_EXT_CTRLS, &values, "VIDIOC_G_EXT_CTRLS"))
-        control.value = found.type == V4L2_CTRL_TYPE_INTEGER64 ? value.value64 : value.value;
-    }
-    controls.push_back(control);
+QList<DeviceControl> V4l2Settings::Controls() { return m_controls.List(); }
+
+bool V4l2Settings::SetControl(uint32_t id, int64_t value) { return m_controls.Set(id, value); }
+
+bool V4l2Settings::currentTuner(v4l2_tuner& tuner) {
+  // A device without inputs to choose may still have its tuner at 0.
+  uint32_t index = 0;
+  int routed = 0;
+  if (m_handle->call(VIDIOC_G_INPUT, &routed, "VIDIOC_G_INPUT", true)) {
+    v4l2_input input{};
+    input.index = __u32(routed);
+    if (!m_handle->call(VIDIOC_ENUMINPUT, &input, "VIDIOC_ENUMINPUT")) return false;
+    if (input.type != V4L2_INPUT_TYPE_TUNER) return false;
+    index = input.tuner;
   }
-  return controls;
-}
-
-bool V4l2Settings::SetControl(uint32_t id, int64_t value) {
-  v4l2_ext_control control{};
-  control.id = id;
-  control.value = __s32(value);
-  v4l2_ext_controls controls{};
-  controls.which = V4L2_CTRL_ID2WHICH(id);
-  controls.count = 1;
-  controls.controls = &control;
-  return m_handle->call(VIDIOC_S_EXT_CTRLS, &controls, "VIDIOC_S_EXT_CTRLS");
+  tuner = v4l2_tuner{};
+  tuner.index = index;
+  return m_handle->call(VIDIOC_G_TUNER, &tuner, "VIDIOC_G_TUNER", true);
 }
 
 bool V4l2Settings::GetTuner(TunerState& state) {
   v4l2_tuner tuner{};
-  tuner.index = 0;
-  if (!m_handle->call(VIDIOC_G_TUNER, &tuner, "VIDIOC_G_TUNER", true)) return false;
+  if (!currentTuner(tuner)) return false;
   const bool low = tuner.capability & V4L2_TUNER_CAP_LOW;
   state = TunerState();
   state.minimum = TunerUnitsToKHz(tuner.rangelow, low);
   state.maximum = TunerUnitsToKHz(tuner.rangehigh, low);
   v4l2_frequency frequency{};
-  frequency.tuner = 0;
+  frequency.tuner = tuner.index;
   if (m_handle->call(VIDIOC_G_FREQUENCY, &frequency, "VIDIOC_G_FREQUENCY"))
     state.frequency = TunerUnitsToKHz(frequency.frequency, low);
   m_standardIds.clear();
-  v4l2_std_id current = 0;
-  const bool hasCurrent = m_handle->call(VIDIOC_G_STD, &current, "VIDIOC_G_STD", true);
+  m_standardNames.clear();
   for (__u32 index = 0; index < 64; ++index) {
     v4l2_standard standard{};
     standard.index = index;
     if (!m_handle->call(VIDIOC_ENUMSTD, &standard, "VIDIOC_ENUMSTD", true)) break;
-    if (hasCurrent && state.standard < 0 && (standard.id & current) == current)
-      state.standard = int(m_standardIds.size());
     m_standardIds << standard.id;
-    state.standards << textOf(standard.name, sizeof standard.name);
+    m_standardNames << textOf(standard.name, sizeof standard.name);
   }
+  state.standards = m_standardNames;
+  v4l2_std_id current = 0;
+  if (m_deferred->standard)
+    current = *m_deferred->standard;
+  else if (!m_handle->call(VIDIOC_G_STD, &current, "VIDIOC_G_STD", true))
+    current = 0;
+  if (current) state.standard = shownStandard(m_standardIds, current);
   return true;
 }
 
 bool V4l2Settings::SetStandard(int index) {
   if (index < 0 || index >= m_standardIds.size()) return false;
   v4l2_std_id id = m_standardIds[index];
-  return m_handle->call(VIDIOC_S_STD, &id, "VIDIOC_S_STD");
+  if (m_handle->call(VIDIOC_S_STD, &id, "VIDIOC_S_STD", true)) {
+    m_deferred->standard.reset();
+    return true;
+  }
+  if (m_handle->lastError() == EBUSY) {
+    qCInfo(lcMedia) << m_handle->path() << "streams: standard" << Qt::hex << id
+                    << "is set when the stream stops";
+    m_deferred->standard = id;
+    return true;
+  }
+  qCWarning(lcMedia) << m_handle->path() << "VIDIOC_S_STD" << Qt::hex << id
+                     << "failed:" << std::strerror(m_handle->lastError());
+  return false;
 }
 
 bool V4l2Settings::SetFrequency(uint32_t kHz) {
   v4l2_tuner tuner{};
-  if (!m_handle->call(VIDIOC_G_TUNER, &tuner, "VIDIOC_G_TUNER")) return false;
+  if (!currentTuner(tuner)) {
+    qCWarning(lcMedia) << m_handle->path() << "has no tuner on its input now; no frequency set";
+    return false;
+  }
   v4l2_frequency frequency{};
-  frequency.tuner = 0;
+  frequency.tuner = tuner.index;
   frequency.type = tuner.type;
   frequency.frequency = KHzToTunerUnits(kHz, tuner.capability & V4L2_TUNER_CAP_LOW);
   return m_handle->call(VIDIOC_S_FREQUENCY, &frequency, "VIDIOC_S_FREQUENCY");
+}
+
+bool V4l2Settings::ApplyDeferred() {
+  Deferred& deferred = *m_deferred;
+  bool done = true;
+  // The input first: the standard belongs to the input it is set on.
+  if (const std::optional<int> input = std::exchange(deferred.input, std::nullopt)) {
+    int index = *input;
+    if (!m_handle->call(VIDIOC_S_INPUT, &index, "VIDIOC_S_INPUT")) {
+      done = false;
+      const bool listed = m_inputs && *input >= 0 && *input < m_inputs->VideoInputs().size();
+      deferred.notices << QStringLiteral("The device did not change to the input %1: %2.")
+                              .arg(listed ? m_inputs->VideoInputs()[*input].name
+                                          : QString::number(*input))
+                              .arg(QString::fromLocal8Bit(std::strerror(m_handle->lastError())));
+    }
+  }
+  if (const std::optional<uint64_t> standard = std::exchange(deferred.standard, std::nullopt)) {
+    v4l2_std_id id = *standard;
+    if (!m_handle->call(VIDIOC_S_STD, &id, "VIDIOC_S_STD")) {
+      done = false;
+      const qsizetype shown = m_standardIds.indexOf(*standard);
+      deferred.notices << QStringLiteral("The device did not change to the standard %1: %2.")
+                              .arg(shown >= 0 ? m_standardNames[shown] : QString::number(id, 16))
+                              .arg(QString::fromLocal8Bit(std::strerror(m_handle->lastError())));
+    }
+  }
+  return done;
+}
+
+QStringList V4l2Settings::TakeNotices() {
+  return m_format.takeNotes() + std::exchange(m_deferred->notices, {});
 }
 
 bool V4l2Settings::Interleaved() const {

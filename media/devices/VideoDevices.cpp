@@ -8,11 +8,10 @@
 #include "media/devices/CaptureCaps.h"
 #include "media/devices/GstSourceDevice.h"
 #include "media/devices/V4l2Device.h"
+#include "media/devices/VideoDeviceEntries.h"
 
 namespace videodevices {
 namespace {
-
-const QString IdPrefix = QStringLiteral("video:");
 
 struct MonitorDeleter {
   void operator()(GstDeviceMonitor* monitor) const {
@@ -30,7 +29,8 @@ DeviceList monitorDevices() {
   EnsureGstInitialised();
   std::unique_ptr<GstDeviceMonitor, MonitorDeleter> monitor(gst_device_monitor_new());
   if (!monitor) return DeviceList();
-  // Without it PipeWire hides the V4L2 devices it does not itself offer.
+  // Without it PipeWire hides the V4L2 devices it does not itself offer; the ones it does
+  // offer are told apart from its own entries afterwards (ListedDevices).
   gst_device_monitor_set_show_all_devices(monitor.get(), TRUE);
   gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
   return DeviceList(gst_device_monitor_get_devices(monitor.get()));
@@ -41,26 +41,16 @@ QString displayName(GstDevice* device) {
   return QString::fromUtf8(name.get());
 }
 
-// What tells the device apart: its V4L2 device path, or PipeWire's object path or serial; the
-// name and the place in the list when it says none.
-QString identity(GstDevice* device, int place) {
-  QString id;
-  if (GstStructure* properties = gst_device_get_properties(device)) {
-    for (const char* key : {"api.v4l2.path", "device.path", "object.path", "object.serial"}) {
-      if (const char* value = gst_structure_get_string(properties, key)) {
-        id = QString::fromUtf8(value);
-        break;
-      }
-      guint64 serial = 0;
-      if (gst_structure_get_uint64(properties, key, &serial)) {
-        id = QString::number(serial);
-        break;
-      }
-    }
-    gst_structure_free(properties);
-  }
-  if (id.isEmpty()) id = displayName(device) + QLatin1Char('#') + QString::number(place);
-  return IdPrefix + id;
+QString textProperty(const GstStructure* properties, const char* key) {
+  if (const char* value = gst_structure_get_string(properties, key))
+    return QString::fromUtf8(value);
+  guint64 number = 0;
+  if (gst_structure_get_uint64(properties, key, &number)) return QString::number(number);
+  gint64 signedNumber = 0;
+  if (gst_structure_get_int64(properties, key, &signedNumber)) return QString::number(signedNumber);
+  guint small = 0;
+  if (gst_structure_get_uint(properties, key, &small)) return QString::number(small);
+  return {};
 }
 
 bool isUsable(GstDevice* device) {
@@ -73,30 +63,53 @@ bool isUsable(GstDevice* device) {
   return usable;
 }
 
-// The V4L2 device node behind a device; empty for devices that have none (PipeWire's own).
-QString v4l2Path(GstDevice* device) {
-  QString path;
+// What the monitor says of a device, as the listing decides on it.
+MonitoredDevice describe(GstDevice* device, bool probe) {
+  MonitoredDevice described;
+  described.name = displayName(device);
+  const char* type = G_OBJECT_TYPE_NAME(device);
+  if (g_str_equal(type, "GstV4l2Device"))
+    described.provider = MonitoredDevice::Provider::V4l2;
+  else if (g_str_equal(type, "GstPipeWireDevice"))
+    described.provider = MonitoredDevice::Provider::PipeWire;
   if (GstStructure* properties = gst_device_get_properties(device)) {
-    if (const char* value = gst_structure_get_string(properties, "api.v4l2.path"))
-      path = QString::fromUtf8(value);
-    const char* api = gst_structure_get_string(properties, "device.api");
-    if (path.isEmpty() && api && g_str_equal(api, "v4l2"))
-      if (const char* value = gst_structure_get_string(properties, "device.path"))
-        path = QString::fromUtf8(value);
+    described.v4l2Path = textProperty(properties, "api.v4l2.path");
+    const QString api = textProperty(properties, "device.api");
+    if (described.v4l2Path.isEmpty() && api == QLatin1String("v4l2"))
+      described.v4l2Path = textProperty(properties, "device.path");
+    described.objectPath = textProperty(properties, "object.path");
+    if (described.objectPath.isEmpty())
+      described.objectPath = textProperty(properties, "node.name");
+    described.objectSerial = textProperty(properties, "object.serial");
+    if (described.objectSerial.isEmpty())
+      described.objectSerial = textProperty(properties, "object.id");
     gst_structure_free(properties);
   }
-  return path;
+  if (probe) described.usable = isUsable(device);
+  return described;
+}
+
+// The formats the device's element offers now, in READY (its input or standard may have changed
+// since the monitor listed it); empty when it does not say.
+QList<CaptureFormat> formatsNow(GstElement* element) {
+  QList<CaptureFormat> formats;
+  if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+    qCWarning(lcMedia) << "the device's element does not reach READY to tell its formats";
+  } else if (auto pad = GstRef<GstPad>::adopt(gst_element_get_static_pad(element, "src"))) {
+    auto caps = GstRef<GstCaps>::adopt(gst_pad_query_caps(pad.get(), nullptr));
+    if (caps) formats = FormatsOfCaps(caps.get());
+  }
+  gst_element_set_state(element, GST_STATE_NULL);
+  return formats;
 }
 
 class MonitorDevice : public CaptureDevice, public GstSourceDevice {
  public:
-  MonitorDevice(GstDevice* device, const QString& id,
+  MonitorDevice(GstDevice* device, const MonitoredDevice& described, const QString& id,
                 std::shared_ptr<const CaptureFormatStore> formats)
       : m_device(GstRef<GstDevice>::share(device)) {
-    const QString path = v4l2Path(device);
-    if (path.isEmpty()) return;
     auto caps = GstRef<GstCaps>::adopt(gst_device_get_caps(device));
-    m_settings = V4l2Settings::Open(path, FormatsOfCaps(caps.get()), std::move(formats), id);
+    m_settings = SettingsOf(described, FormatsOfCaps(caps.get()), std::move(formats), id);
   }
   QString Name() const override { return displayName(m_device.get()); }
   CaptureSettings* Settings() override { return m_settings.get(); }
@@ -105,7 +118,10 @@ class MonitorDevice : public CaptureDevice, public GstSourceDevice {
     if (!element) return {};
     GstRef<GstElement> source = GstRef<GstElement>::adoptFloating(element);
     if (!m_settings || !m_settings->ChosenFormat()) return source;
-    return withFormat(std::move(source), *m_settings->ChosenFormat());
+    // A kept format the device no longer offers gives way to its own (with a notice).
+    const std::optional<CaptureFormat> format = m_settings->FormatFor(formatsNow(element));
+    if (!format) return source;
+    return withFormat(std::move(source), *format);
   }
 
  private:
@@ -138,28 +154,27 @@ class MonitorDevice : public CaptureDevice, public GstSourceDevice {
 }  // namespace
 
 QList<CaptureDeviceEntry> ListDevices() {
-  QList<CaptureDeviceEntry> entries;
   const DeviceList devices = monitorDevices();
-  int place = 0;
-  for (GList* each = devices.get(); each; each = each->next, ++place) {
-    GstDevice* device = GST_DEVICE(each->data);
-    if (isUsable(device))
-      entries.push_back({displayName(device), identity(device, place)});
-    else
-      qCInfo(lcMedia) << "left out, cannot be opened:" << displayName(device);
-  }
+  QList<MonitoredDevice> described;
+  for (GList* each = devices.get(); each; each = each->next)
+    described << describe(GST_DEVICE(each->data), true);
+  QList<CaptureDeviceEntry> entries;
+  for (const ListedDevice& listed : ListedDevices(described, EveryDeviceByEnvironment()))
+    entries << listed.entry;
   return entries;
 }
 
 std::unique_ptr<CaptureDevice> OpenDevice(const CaptureDeviceEntry& entry,
                                           std::shared_ptr<const CaptureFormatStore> formats) {
-  if (!entry.id.startsWith(IdPrefix)) return nullptr;
+  if (!entry.id.startsWith(QLatin1String("video:"))) return nullptr;
   const DeviceList devices = monitorDevices();
   int place = 0;
+  // A device listed or not: an identity kept from a run with every device shown opens too.
   for (GList* each = devices.get(); each; each = each->next, ++place) {
     GstDevice* device = GST_DEVICE(each->data);
-    if (identity(device, place) == entry.id)
-      return std::make_unique<MonitorDevice>(device, entry.id, std::move(formats));
+    const MonitoredDevice described = describe(device, false);
+    if (IdentityOf(described, place) == entry.id)
+      return std::make_unique<MonitorDevice>(device, described, entry.id, std::move(formats));
   }
   return nullptr;
 }

@@ -11,6 +11,8 @@
 
 #include "core/devices/CaptureSettings.h"
 #include "media/devices/FramePainter.h"
+#include "media/devices/V4l2Device.h"
+#include "tests/support/TwinV4l2Card.h"
 #include "tests/ui/CaptureFixture.h"
 #include "tests/ui/WindowControls.h"
 #include "ui/panels/CaptureFormatDialog.h"
@@ -224,6 +226,29 @@ TEST(CaptureSettingsDialogTest, ControlsApplyAsTheyMoveAndDefaultsRestore) {
   // The camera has no sound controls.
   DeviceControlsDialog sound(settings, true);
   EXPECT_EQ(sound.editorOf(SimulatedCameraState::Brightness), nullptr);
+}
+
+TEST(CaptureSettingsDialogTest, ControlsTheDeviceTakesNoValueForAreShownDisabled) {
+  auto twin = std::make_shared<TwinV4l2Card>();
+  auto settings = V4l2Settings::Open("/dev/video7", {}, nullptr, "video:/dev/video7", twin);
+  ASSERT_NE(settings, nullptr);
+  DeviceControlsDialog dialog(*settings, false);
+  const std::pair<uint32_t, bool> cases[] = {
+      {V4L2_CID_BRIGHTNESS, true},       {V4L2_CID_AUTOGAIN, true},           {V4L2_CID_HUE, false},
+      {TwinV4l2Card::ReadOnlyId, false}, {V4L2_CID_EXPOSURE_ABSOLUTE, false},
+  };
+  for (const auto& [id, enabled] : cases) {
+    QWidget* editor = dialog.editorOf(id);
+    ASSERT_NE(editor, nullptr) << std::hex << id;
+    EXPECT_EQ(editor->isEnabled(), enabled) << std::hex << id;
+  }
+  // Defaults leave them as they are.
+  dialog.defaultsButton()->click();
+  ASSERT_FALSE(twin->Writes().isEmpty());
+  for (const auto& [id, enabled] : cases) {
+    if (enabled) continue;
+    for (const auto& written : twin->Writes()) EXPECT_NE(written.first, id) << std::hex << id;
+  }
 }
 
 TEST(CaptureSettingsDialogTest, FormatListsHoldOnlyWhatTheDeviceOffers) {

@@ -60,6 +60,7 @@ DeviceControlsDialog::DeviceControlsDialog(CaptureSettings& settings, bool audio
           apply(value);
         });
         slider->setObjectName(editorName(id));
+        row->setEnabled(control.enabled);
         form->addRow(control.name, row);
         continue;
       }
@@ -88,6 +89,7 @@ DeviceControlsDialog::DeviceControlsDialog(CaptureSettings& settings, bool audio
       }
     }
     editor->setObjectName(editorName(id));
+    editor->setEnabled(control.enabled);
     form->addRow(control.kind == DeviceControl::Kind::Button ? QString() : control.name, editor);
   }
   if (m_controls.isEmpty()) form->addRow(new QLabel(tr("The device has no controls."), this));
@@ -120,6 +122,8 @@ void DeviceControlsDialog::setEditorValue(const DeviceControl& control, int64_t 
 void DeviceControlsDialog::restoreDefaults() {
   // Each editor moves, and its change goes to the device; one already there is sent again, in
   // case the device was changed elsewhere.
+  // A control the device takes no value for now is left as it is.
   for (const DeviceControl& control : m_controls)
-    if (control.kind != DeviceControl::Kind::Button) setEditorValue(control, control.defaultValue);
+    if (control.kind != DeviceControl::Kind::Button && control.enabled)
+      setEditorValue(control, control.defaultValue);
 }

@@ -1,6 +1,7 @@
 // A capture device's controls as a dialog: a slider for each number, a check box for each
 // switch, a list for each menu and a button for each action; every change goes to the device at
-// once, and "Defaults" puts every control back to the device's default.
+// once, and "Defaults" puts every control back to the device's default. A control the device
+// takes no value for now (read-only, inactive) is shown disabled.
 #pragma once
 
 #include <QDialog>

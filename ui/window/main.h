@@ -320,6 +320,9 @@ class TGrabForm : public QWidget, public CommandListHost {
   SettingsEntryIds SettingsIds;
   // Builds the capture graph again into the video window and sizes the window to its format.
   void rebuildCaptureGraph();
+  // Tells what the capture device's settings have to say since the last time (a kept format it
+  // no longer offers, an input or standard it refused).
+  void showCaptureNotices();
   // The current capture device's input router, gathered at the last popup.
   std::unique_ptr<TCrossbar> InputRouter;
   int32_t InputRouterCount = 0;

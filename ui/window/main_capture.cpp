@@ -67,6 +67,7 @@ void TGrabForm::capture_reset() {
   auto position = std::make_unique<TGrabCapturePosition>();
   std::unique_ptr<TGrab> source = m_session->TakeSource();
   if (!renderNewSource(std::move(source), std::move(position), restext::PrefixCapture)) return;
+  showCaptureNotices();
 
   setHint(EnCoursLab, restext::CaptureSourceHint);
   showHint(DureeLab, false);

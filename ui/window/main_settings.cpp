@@ -165,9 +165,20 @@ void TGrabForm::rebuildCaptureGraph() {
   const std::weak_ptr<void> alive = aliveToken();
   const uint8_t code = capture->Render(VideoWindow1);
   if (alive.expired() || serial != m_session->SourceSerial()) return;
+  showCaptureNotices();
   if (code != RenderOk) {
     ReportLoadError(restext::PrefixCapture + capture->Description, code);
     return;
   }
   fitToNewFrame();  // the format may have changed
+}
+
+void TGrabForm::showCaptureNotices() {
+  TGrabCapture* capture = captureOf(m_session->CurrentSource());
+  CaptureSettings* settings = capture ? capture->Settings() : nullptr;
+  if (!settings) return;
+  const QStringList notices = settings->TakeNotices();
+  if (notices.isEmpty()) return;
+  qCInfo(lcUi) << "capture device notices:" << notices;
+  if (dialogs()) dialogs()->Inform(notices.join(QLatin1Char('\n')));
 }
