@@ -1,11 +1,14 @@
 # Pictorel: `make run` installs what is missing, builds and starts the program;
 # `make test` installs, builds, generates the test media and runs every test.
+# `make install` puts the program under PREFIX (DESTDIR honoured); `make package` builds a .deb.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test sanitize fuzz bench screenshot clean
+.PHONY: all deps configure build run test install package check-install sanitize fuzz bench \
+  screenshot clean
 
 all: build
 
@@ -24,6 +27,20 @@ run: build
 test: build
 	@cmake --build $(BUILD) --target test-media
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The program, its desktop entry, icons, AppStream metadata and manual page, under PREFIX.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package for /usr, in $(BUILD): its dependencies come from the program's links and the
+# GStreamer plugins it needs at run time.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# Installs into a staging folder and checks what lands there, and the package, with the
+# validators and lintian.
+check-install: build
+	@scripts/check-install $(BUILD)
 
 # The whole suite again under AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer,
 # in its own build folder.

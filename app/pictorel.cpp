@@ -2,6 +2,7 @@
 // once; then, as soon as the media framework is ready, the scene module, the graph module and
 // the capture devices; then the message loop.
 #include <QApplication>
+#include <QIcon>
 #include <QMetaObject>
 #include <functional>
 #include <memory>
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
   static FrameworkStart framework;  // outlives the framework's thread, joined at exit
   StartMediaFrameworkEarly([] { framework.Ready(); });
   QApplication app(argc, argv);
+  // The desktop entry's name ties the windows to the installed entry and its icon; the icon is
+  // compiled in as well, for a program run from its build folder.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.pictorel.Pictorel"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/pictorel-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
   TraceMark("application");
   TGrabForm form;
   TraceMark("window built");

@@ -17,7 +17,8 @@ QString PrefsLocations::fileOf(uint8_t store) const {
     case StoreSystemIni:
       return systemIni;
     case StoreProgramIni:
-      return programIni;
+      // An installed program has no ini beside it: the choice keeps the user's file.
+      return programIni.isEmpty() ? userFile : programIni;
     default:
       return {};
   }
@@ -25,6 +26,15 @@ QString PrefsLocations::fileOf(uint8_t store) const {
 
 QString PrefsLocations::makerFolder() const {
   return userFile.isEmpty() ? QString() : QFileInfo(userFile).absolutePath();
+}
+
+QString programIniIn(const QString& programFolder) {
+  // An installed program sits in a bin folder (/usr/bin, /usr/local/bin, ~/.local/bin), shared
+  // with other programs and often not writable: no place for its settings, even for root. A copy
+  // run from its own folder (a build folder, a portable copy) keeps them beside itself.
+  const QString folder = QDir::cleanPath(programFolder);
+  if (folder.isEmpty() || QFileInfo(folder).fileName() == QLatin1String("bin")) return {};
+  return QDir(folder).filePath(restext::ProductName + QStringLiteral(".ini"));
 }
 
 PrefsLocations standardPrefsLocations() {
@@ -48,7 +58,7 @@ PrefsLocations standardPrefsLocations() {
   where.systemIni = QDir(systemFolder).filePath(iniName);
 
   if (QCoreApplication::instance())
-    where.programIni = QDir(QCoreApplication::applicationDirPath()).filePath(iniName);
+    where.programIni = programIniIn(QCoreApplication::applicationDirPath());
   where.defaultPicturesFolder = GetMyPicturesFolder();
   return where;
 }

@@ -19,16 +19,21 @@ extern const QString PrefsSectionName;
 struct PrefsLocations {
   QString userFile;    // StoreRegistry
   QString systemIni;   // StoreSystemIni
-  QString programIni;  // StoreProgramIni
+  QString programIni;  // StoreProgramIni; empty for an installed program
   // The pictures folder used when none is stored (GetMyPicturesFolder() for this process).
   QString defaultPicturesFolder;
 
-  // The file of a store; empty for StoreNone and unknown values.
+  // The file of a store; empty for StoreNone and unknown values. StoreProgramIni without a
+  // program ini is the user's file.
   QString fileOf(uint8_t store) const;
   // The folder that holds only this program maker's settings (the user file's folder): removed
   // when the last of its files is deleted.
   QString makerFolder() const;
 };
+
+// The ini file beside a program in `programFolder`; empty for a bin folder, where an installed
+// program lives.
+QString programIniIn(const QString& programFolder);
 
 // The locations of this process: from $XDG_CONFIG_HOME (default ~/.config), $XDG_CONFIG_DIRS
 // (default /etc/xdg), the folder of the running program and the desktop's pictures folder.

@@ -291,6 +291,23 @@ TEST_F(PreferencesTest, SaveWritesTheStampThenTheFieldsAsDecimalTextAndBooleansA
   EXPECT_EQ(lines, expected);
 }
 
+TEST_F(PreferencesTest, AnInstalledProgramKeepsItsSettingsInTheUserFileNeverBesideItself) {
+  EXPECT_EQ(programIniIn(QStringLiteral("/usr/bin")), QString());
+  EXPECT_EQ(programIniIn(QStringLiteral("/home/me/.local/bin/")), QString());
+  EXPECT_EQ(programIniIn(QStringLiteral("/home/me/pictorel/build")),
+            QStringLiteral("/home/me/pictorel/build/Pictorel.ini"));
+
+  // The ini beside the program, chosen in the options, lands in the user's file instead.
+  QDir().mkpath(path("usr/bin"));
+  where.programIni = programIniIn(path("usr/bin"));
+  TPrefs prefs = unusualPrefs();
+  prefs.PrefsStore = StoreProgramIni;
+  ASSERT_TRUE(SavePrefs(prefs, where, stamp()));
+  EXPECT_TRUE(QFile::exists(where.userFile));
+  EXPECT_TRUE(entries(path("usr/bin")).isEmpty());
+  EXPECT_EQ(loaded().Root, prefs.Root);
+}
+
 TEST_F(PreferencesTest, SaveBeforeAnyLoadWritesNothing) {
   TPrefs prefs;
   ASSERT_EQ(prefs.PrefsStore, StoreNone);

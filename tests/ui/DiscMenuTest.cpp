@@ -207,6 +207,18 @@ TEST_F(DiscMenuTest, DiscLoadSetsTheWindowUpAndTypedTimecodesChangeTrack) {
   EXPECT_EQ(typeid(*w.session().CurrentSource()), typeid(TGrab));
 }
 
+TEST_F(DiscMenuTest, DiscImageNamedOnTheCommandLineLoadsAsADisc) {
+  // As the desktop passes a .cue or .iso file opened with the program.
+  TGrabForm& w = makeDiscForm({});
+  w.ParseCommandLine({discs("vcd/vcd.cue")});
+  w.FormActivate();
+  ASSERT_EQ(w.session().CurrentSource()->Kind(), SourceKind::Disc);
+  EXPECT_EQ(controls::EnCoursLab(w)->text(),
+            "(S)VCD " + discs("vcd/vcd.cue") + ": VCDTEST - (2 tracks)");
+  EXPECT_TRUE(controls::nav_CDframe1(w)->isVisible());
+  EXPECT_TRUE(waitForDiscFrame(0));
+}
+
 TEST_F(DiscMenuTest, NtscTracksLandOnTheFrameTypedAtBothEnds) {
   // 29.97 fps tracks of 90, 72 and 120 frames.
   TGrabForm& w = makeDiscForm({discs("vcd3ntsc"), discs("dvd")});

@@ -423,6 +423,10 @@ void setQuietly(Control* control, Set set) {
 
 }  // namespace
 
+void TOptionsFrame::SetProgramIniAvailable(bool available) {
+  if (QRadioButton* item = rgPrefs->Item(StoreProgramIni - 1)) item->setEnabled(available);
+}
+
 void TOptionsFrame::ShowPreferences(const TPrefs& prefs) {
   setQuietly(cbSortShortcut, [&](QCheckBox* c) { c->setChecked(!prefs.SortShortcutsByName); });
   setQuietly(cbPrefsQuittant, [&](QCheckBox* c) { c->setChecked(prefs.SaveOnQuit); });

@@ -65,6 +65,8 @@ class TOptionsFrame : public QFrame {
   // What the controls hold that has no change handler of its own (the folder field as typed),
   // and the rest again, into `prefs`.
   void ReadPreferences(TPrefs& prefs) const;
+  // Whether the ini file beside the program can be chosen (not for an installed program).
+  void SetProgramIniAvailable(bool available);
   // The shortcut list: a row per command, the two columns under `headers`; `keysColumn` (0 or 1)
   // holds the keys, the other the descriptions.
   void ShowShortcuts(const QList<QPair<QString, QString>>& rows, const QStringList& headers,

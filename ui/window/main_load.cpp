@@ -224,6 +224,15 @@ void TGrabForm::fitToNewFrame() {
 
 void TGrabForm::LoadVideoFile(const QString& path) {
   TraceMark("load starts");
+  // A disc image named as a file (on the command line, by the desktop, by a pattern) loads as
+  // the disc menu loads it: its first track, on the disc bar.
+  const QFileInfo named(path);
+  const QString suffix = named.suffix().toLower();
+  if ((suffix == QLatin1String("cue") || suffix == QLatin1String("iso")) && named.isFile()) {
+    if (!graphModule() && !beginLoad(restext::PrefixDisc + path)) return;
+    CDclick(path);
+    return;
+  }
   if (!beginLoad(restext::PrefixFile + path)) return;
   auto created = std::make_unique<TgrabFile>(path, *graphModule());
   TgrabFile* file = created.get();

@@ -79,6 +79,7 @@ void TGrabForm::PrefsToControls() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   LoadPrefs(Prefs, prefsLocations(), screen ? screen->geometry().size() : QSize(686, 541));
   m_prefsLoaded = true;
+  m_options->SetProgramIniAvailable(!prefsLocations().programIni.isEmpty());
 
   // The window keeps its fixed size; a place stored for a screen that is gone is not used.
   if (onSomeScreen(QRect(Prefs.WindowLeft, Prefs.WindowTop, std::max(1, Prefs.WindowWidth),
