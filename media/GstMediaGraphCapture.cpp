@@ -114,8 +114,8 @@ bool GstMediaGraph::renderDeck(CaptureDevice& device, GstRef<GstElement> source)
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("decodebin", "source"));
   if (!binRef || !decoderRef) return false;
   GstElement* bin = binRef.get();
-  if (!gst_bin_add(GST_BIN(bin), GST_ELEMENT(gst_object_ref(source.get()))) ||
-      !gst_bin_add(GST_BIN(bin), GST_ELEMENT(gst_object_ref(decoderRef.get()))) ||
+  // The bin takes references of its own.
+  if (!gst_bin_add(GST_BIN(bin), source.get()) || !gst_bin_add(GST_BIN(bin), decoderRef.get()) ||
       !gst_element_link(source.get(), decoderRef.get())) {
     qCWarning(lcMedia) << "the decoder does not take the stream of" << device.Name();
     return false;

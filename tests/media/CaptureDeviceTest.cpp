@@ -219,7 +219,9 @@ TEST_F(SimulatedCaptureTest, ShuttleFromTenToTwelveMinutesEndsPausedOnTheTargetF
   EXPECT_EQ(camcorder->GetState(), 2);
 
   const int target = 12 * 60 * 25;
-  ASSERT_TRUE(WaitUntil([&] { return heldIndex() == target % 1024; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return heldIndex() == target % 1024; }, 10000))
+      << "held " << heldIndex() << ", shown " << window.shownIndex() << " ("
+      << window.shownCount() << " frames)";
   Bitmap grabbed;
   camcorder->GrabFrame(grabbed);
   EXPECT_EQ(ReadFrameIndex(grabbed), target % 1024);
