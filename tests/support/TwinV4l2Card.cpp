@@ -400,13 +400,21 @@ int TwinV4l2Card::queryMenu(v4l2_querymenu& item) const {
   return 0;
 }
 
-int TwinV4l2Card::getControl(uint32_t id, int64_t& value, bool wide) {
+int TwinV4l2Card::valueControl(uint32_t id, bool wide, Control*& control) {
   auto found = m_controls.find(id);
   if (found == m_controls.end()) return EINVAL;
-  Control& control = found->second;
-  if (control.type == V4L2_CTRL_TYPE_CTRL_CLASS || isCompound(control.type)) return EINVAL;
-  if (!wide && (control.type == V4L2_CTRL_TYPE_INTEGER64 || control.type == V4L2_CTRL_TYPE_STRING))
+  control = &found->second;
+  if (control->type == V4L2_CTRL_TYPE_CTRL_CLASS || isCompound(control->type)) return EINVAL;
+  if (!wide &&
+      (control->type == V4L2_CTRL_TYPE_INTEGER64 || control->type == V4L2_CTRL_TYPE_STRING))
     return EINVAL;
+  return 0;
+}
+
+int TwinV4l2Card::getControl(uint32_t id, int64_t& value, bool wide) {
+  Control* found = nullptr;
+  if (const int error = valueControl(id, wide, found)) return error;
+  Control& control = *found;
   if (control.flags & V4L2_CTRL_FLAG_WRITE_ONLY) return EACCES;
   m_reads << id;
   // The hardware moved since the last reading.
@@ -418,12 +426,9 @@ int TwinV4l2Card::getControl(uint32_t id, int64_t& value, bool wide) {
 }
 
 int TwinV4l2Card::setControl(uint32_t id, int64_t value, bool wide) {
-  auto found = m_controls.find(id);
-  if (found == m_controls.end()) return EINVAL;
-  Control& control = found->second;
-  if (control.type == V4L2_CTRL_TYPE_CTRL_CLASS || isCompound(control.type)) return EINVAL;
-  if (!wide && (control.type == V4L2_CTRL_TYPE_INTEGER64 || control.type == V4L2_CTRL_TYPE_STRING))
-    return EINVAL;
+  Control* found = nullptr;
+  if (const int error = valueControl(id, wide, found)) return error;
+  Control& control = *found;
   if (control.flags & V4L2_CTRL_FLAG_READ_ONLY) return EACCES;
   if (const int error = validate(control, value)) return error;
   m_writes << std::make_pair(id, value);

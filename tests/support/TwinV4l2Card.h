@@ -92,6 +92,10 @@ class TwinV4l2Card : public v4l2::Calls {
   int queryExt(v4l2_query_ext_ctrl& query) const;
   int query(v4l2_queryctrl& query) const;
   int queryMenu(v4l2_querymenu& item) const;
+  // The control whose value a G_CTRL/S_CTRL (`wide` false) or the extended calls read or
+  // write; the driver's errno when it has no such value (a class, a compound control, or a
+  // 64-bit or string one through the 32-bit calls).
+  int valueControl(uint32_t id, bool wide, Control*& control);
   int getControl(uint32_t id, int64_t& value, bool wide);
   int setControl(uint32_t id, int64_t value, bool wide);
   int extControls(v4l2_ext_controls& controls, bool set);
