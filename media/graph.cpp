@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include "core/sources/ProgramFlags.h"
+#include "media/FrameConverter.h"
 #include "media/GstMediaGraph.h"
 #include "media/GstRef.h"
 #include "media/MediaLog.h"
@@ -72,8 +73,8 @@ uint8_t Tdm::insertFrameFilter() {
 
   GstElement* sink = m_fg->VideoSink();
   if (!sink) return 2;
-  const auto color1Ref =
-      GstRef<GstElement>::adoptFloating(gst_element_factory_make("videoconvert", "color1"));
+  // Every core converts (0: as many threads as processors): the lines come out the same, sooner.
+  const auto color1Ref = MakeFrameConverter("color1", 0);
   const auto color2Ref =
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("videoconvert", "color2"));
   if (!color1Ref || !color2Ref) {
@@ -82,8 +83,6 @@ uint8_t Tdm::insertFrameFilter() {
   }
   GstElement* color1 = color1Ref.get();
   GstElement* color2 = color2Ref.get();
-  // Every core converts (0: as many threads as processors): the lines come out the same, sooner.
-  g_object_set(color1, "n-threads", 0u, nullptr);
   g_object_set(color2, "n-threads", 0u, nullptr);
   for (GstElement* element : {color1, superposer, color2}) {
     if (!gst_bin_add(pipeline, element)) {
