@@ -26,6 +26,20 @@ void BackStepCache::Extend(int64_t index) {
   m_first = m_last = index;
 }
 
+void BackStepCache::Widen(int64_t first, int64_t last) {
+  if (last < first) return;
+  std::lock_guard lock(m_lock);
+  if (m_last >= m_first && first <= m_last + 1 && last + 1 >= m_first) {
+    m_first = std::min(m_first, first);
+    m_last = std::max(m_last, last);
+    return;
+  }
+  m_frames.clear();
+  m_bytes = 0;
+  m_first = first;
+  m_last = last;
+}
+
 bool BackStepCache::Has(int64_t index) const {
   std::lock_guard lock(m_lock);
   return m_frames.count(index) > 0;

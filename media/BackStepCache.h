@@ -38,6 +38,9 @@ class BackStepCache {
   // Collects the frame of that index too: the range grows when the index continues it (the
   // frames kept stay), and starts again at that index otherwise.
   void Extend(int64_t index);
+  // Collects the frames of [first, last] as well: the range becomes the union when the two meet
+  // or overlap (the frames kept stay), and [first, last] alone otherwise.
+  void Widen(int64_t first, int64_t last);
   bool Has(int64_t index) const;
   // Whether a frame of that index would be kept. Any thread.
   bool Wants(int64_t index) const;

@@ -128,6 +128,10 @@ GstMediaGraph::GstMediaGraph() {
   m_seekWatchdog->setSingleShot(true);
   QObject::connect(m_seekWatchdog, &QTimer::timeout, m_receiver.get(),
                    [this] { onSeekWatchdog(); });
+  m_lookBehindTimer = new QTimer(m_receiver.get());
+  m_lookBehindTimer->setSingleShot(true);
+  QObject::connect(m_lookBehindTimer, &QTimer::timeout, m_receiver.get(),
+                   [this] { startLookBehind(); });
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
   gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusSync, this, nullptr);
 }
@@ -145,6 +149,7 @@ GstMediaGraph::~GstMediaGraph() {
     std::lock_guard lock(m_windowLock);
     m_window = nullptr;
   }
+  m_lookBehind.reset();  // its thread delivers through the receiver
   Clear();
   // No streaming thread runs any more: nothing can post after this.
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
@@ -157,6 +162,8 @@ GstMediaGraph::~GstMediaGraph() {
 // --- Graph ------------------------------------------------------------------------------------
 
 void GstMediaGraph::Clear() {
+  cancelLookBehind();
+  if (m_lookBehind) m_lookBehind->Release();
   endLoadPhase();
   cancelSeekCheck();
   dropKeptFrames();
@@ -788,6 +795,7 @@ void GstMediaGraph::Run() {
     if (m_prerolled) m_loadRunTimer->start(LoadRunPlayDelayMs);
     return;
   }
+  cancelLookBehind();
   cancelSeekCheck();
   // Playing goes on from the frame shown: a kept frame shown before the pipeline's own is
   // sought first.
@@ -803,11 +811,14 @@ void GstMediaGraph::Run() {
 }
 
 void GstMediaGraph::Pause() {
+  cancelLookBehind();
   endLoadPhase();
   setPipelineState(GST_STATE_PAUSED);
+  scheduleLookBehind();
 }
 
 void GstMediaGraph::Stop() {
+  cancelLookBehind();
   endLoadPhase();
   cancelSeekCheck();
   dropKeptFrames();

@@ -22,6 +22,7 @@
 #include "core/graph/MediaGraph.h"
 #include "media/BackStepCache.h"
 #include "media/GstRef.h"
+#include "media/LookBehindDecoder.h"
 #include "media/px_superposer.h"
 
 class GstMediaGraph : public MediaGraph {
@@ -102,8 +103,12 @@ class GstMediaGraph : public MediaGraph {
   int64_t FrameStartNs(int64_t frame) const;
   int64_t FrameIndexAtNs(int64_t ns) const;
 
-  // Memory held by the frames kept for backward steps.
+  // Memory held by the frames kept for backward steps, and whether a frame is among them.
   size_t KeptFrameBytes() const { return m_keptFrames.Bytes(); }
+  bool KeepsFrame(int64_t index) const { return m_keptFrames.Has(index); }
+  // The frames before the one shown are decoded ahead of need on threads of the idle class;
+  // tests on a loaded machine run them at the usual priority. Set before the first load.
+  void SetLookBehindAtIdlePriority(bool idle) { m_lookBehindIdle = idle; }
 
  private:
   enum class StreamKind { Video, Audio, Other };
@@ -167,6 +172,17 @@ class GstMediaGraph : public MediaGraph {
   void keepHeldFrame(int64_t index);
   void keepCopy(int64_t index, const HeldFrame& held);
   void offerFrame(const HeldFrameStamp& stamp);  // streaming thread
+  // The look-behind (GstMediaGraphLookBehind.cpp): every command cancels it and, once the
+  // pipeline has been still for a moment, it decodes the frames before the one shown.
+  void cancelLookBehind();
+  void scheduleLookBehind();
+  void startLookBehind();
+  void acceptLookBehind(LookBehindDecoder::Result result);
+  // Schedules the look-behind when the command it guards returns, whichever way.
+  struct LookBehindAfter {
+    GstMediaGraph& graph;
+    ~LookBehindAfter() { graph.scheduleLookBehind(); }
+  };
   void seekToNs(int64_t ns);                     // media time (from the first frame)
   void moveWithoutSeeking(int64_t frame);
   void seekToStreamNs(int64_t streamNs);     // the stream's own time
@@ -290,4 +306,16 @@ class GstMediaGraph : public MediaGraph {
   int m_nextBackRunFrames = BackStepCache::FirstRunFrames;
   std::atomic<int64_t> m_pipelineFrame{-1};  // index of the last frame the pipeline delivered
   std::atomic<int64_t> m_keptShown{-1};      // index of the kept frame shown, -1 for none
+
+  std::unique_ptr<LookBehindDecoder> m_lookBehind;  // made at its first job
+  QTimer* m_lookBehindTimer = nullptr;
+  bool m_lookBehindIdle = true;
+  uint64_t m_lookBehindSerial = 0;  // names the job whose frames may be kept
+  int m_lookBehindRetries = 0;
+  struct LookBehindShown {
+    uint64_t heldSerial = 0;  // the frame shown when the job started, which its frames precede
+    int64_t shiftNs = 0;      // stream time minus timestamp, in the segment it was shown in
+    int64_t index = -1;
+    bool flipped = false;
+  } m_lookBehindShown;
 };

@@ -319,6 +319,8 @@ void GstMediaGraph::seekToStreamNs(int64_t streamNs) {
 
 void GstMediaGraph::SetPositions(int64_t current) {
   if (!m_decoder) return;
+  cancelLookBehind();
+  const LookBehindAfter lookBehind{*this};
   readFrameRate();
   int64_t frame = m_timeFormat == TimeFormat::Frame ? current : FrameIndexAtNs(current * 100);
   frame = std::max<int64_t>(frame, 0);
@@ -688,6 +690,8 @@ bool GstMediaGraph::StepForward() {
   if (seekCheckActive()) return false;
   const int64_t last = lastFrameIndex();
   if (last >= 0 && FrameIndexAtNs(currentPositionNs()) >= last) return false;
+  cancelLookBehind();
+  const LookBehindAfter lookBehind{*this};
   // Showing a frame kept by a backward step: the next one is kept too, up to the frame the
   // pipeline holds, from which a step goes on.
   if (const int64_t shown = m_keptShown.load(); shown >= 0 && shown < m_pipelineFrame.load())

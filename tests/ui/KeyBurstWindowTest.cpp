@@ -14,6 +14,7 @@
 #include "core/graph/MediaGraph.h"
 #include "core/sources/GrabUnit.h"
 #include "core/text/restext.h"
+#include "media/GstMediaGraph.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/ui/RealClipFixture.h"
 #include "tests/ui/WindowControls.h"
@@ -117,6 +118,36 @@ TEST_F(KeyBurstWindowTest, ButtonDisplayAndSavedPictureAgreeAfterEveryBurst) {
         << picture.FileName.toStdString();
     EXPECT_EQ(ReadFrameIndex(savedPicture(picture.FileName)), expected);
     expectButtonShowsTheSource(window);
+  }
+}
+
+// A user types a timecode, looks at the frame a moment, then steps back quickly: the frames before
+// it have been decoded meanwhile with the refresh running, and the steps, the timecode and the
+// picture saved agree.
+TEST_F(KeyBurstWindowTest, StepsBackAfterATypedTimecodeAndAPauseLandOnTheirFrames) {
+  // The suite's machine is busy: idle threads could wait for minutes.
+  dynamic_cast<GstMediaGraph&>(m_real.fg()).SetLookBehindAtIdlePriority(false);
+  TGrabForm& window = loadClip("hd1080.mp4");
+  controls::Timer1(window)->start();
+  window.AjouterTimecodeActionExecute();
+  for (const int typed : {110, 87}) {
+    SCOPED_TRACE(testing::Message() << "typed frame " << typed);
+    window.CurrentEditEnter();
+    controls::CurrentEdit(window)->setText(timecodeOf(window, typed));
+    window.CurrentEditKeyPress(Qt::Key_Return);
+    window.CurrentEditExit();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dynamic_cast<GstMediaGraph&>(m_real.fg()).KeepsFrame(typed - 1); }, 30000))
+        << "nothing decoded ahead while the window refreshed";
+    std::vector<Key> keys = times(5, {Qt::Key_Left, Qt::ControlModifier});
+    keys.push_back({Qt::Key_F12, Qt::NoModifier});
+    hammer(window, keys);
+    const int expected = typed - 5;
+    EXPECT_EQ(shownTimecodeFrame(window), expected);
+    EXPECT_EQ(ReadFrameIndex(controls::VideoWindow1(window)->CurrentFrame()), expected);
+    const Snapshot& picture = window.session().Picture();
+    EXPECT_EQ(picture.Timecode, timecodeOf(window, expected));
+    EXPECT_EQ(ReadFrameIndex(savedPicture(picture.FileName)), expected);
   }
 }
 

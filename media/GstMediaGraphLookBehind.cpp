@@ -1,0 +1,114 @@
+// The frames before the one shown, decoded ahead of need while the video is paused and nothing
+// else runs (see LookBehindDecoder), and kept with those of the backward steps.
+#include <algorithm>
+
+#include "media/GstMediaGraph.h"
+#include "media/MediaLog.h"
+
+namespace {
+
+// How long the pipeline must stay still before the look-behind starts: a burst of keys starts
+// nothing, and the work begins well within the second a user takes before stepping back.
+constexpr int LookBehindIdleMs = 60;
+// While a move is still under way the start is tried again, at most this many times.
+constexpr int LookBehindRetries = 100;
+// Frames decoded ahead: enough for a few quick steps back; the next steps back that must decode
+// keep their own runs.
+constexpr int LookBehindFrames = 24;
+
+}  // namespace
+
+void GstMediaGraph::cancelLookBehind() {
+  ++m_lookBehindSerial;
+  m_lookBehindRetries = 0;
+  if (m_lookBehindTimer) m_lookBehindTimer->stop();
+  if (m_lookBehind) m_lookBehind->Cancel();
+}
+
+void GstMediaGraph::scheduleLookBehind() {
+  if (!m_lookBehindTimer || !m_decoder || m_live || !m_uri.startsWith("file:")) return;
+  m_lookBehindTimer->start(LookBehindIdleMs);
+}
+
+void GstMediaGraph::startLookBehind() {
+  if (!m_holder || !m_decoder || m_live || !m_seekable.load() || m_fpsNum <= 0 ||
+      m_probingEnd.load() || !m_uri.startsWith("file:") || (m_lookBehind && m_lookBehind->Refused()))
+    return;
+  if (!pausedTarget() || GetState() != GraphState::Paused) return;
+  // A move still on its way: the frame shown is not the one to look behind yet.
+  if (prerolling() || seekCheckActive() || m_stepping > 0 || MoveUnderWay()) {
+    if (++m_lookBehindRetries <= LookBehindRetries) m_lookBehindTimer->start(LookBehindIdleMs);
+    return;
+  }
+  int64_t streamNs = 0;
+  const HeldFrame held = m_holder->Held();
+  if (!heldFrameIsCurrent(&streamNs) || !held.buffer || held.stamp.streamTimeNs != streamNs ||
+      !GST_BUFFER_PTS_IS_VALID(held.buffer.get()))
+    return;
+  const int64_t shown = frameIndexOfStreamNs(streamNs);
+  if (!m_lookBehind) {
+    m_lookBehind = std::make_unique<LookBehindDecoder>(
+        [this](LookBehindDecoder::Result result) {
+          auto delivered = std::make_shared<LookBehindDecoder::Result>(std::move(result));
+          QMetaObject::invokeMethod(
+              m_receiver.get(), [this, delivered] { acceptLookBehind(std::move(*delivered)); },
+              Qt::QueuedConnection);
+        },
+        m_lookBehindIdle);
+  }
+  if (shown <= 0 || m_keptFrames.Has(shown - 1)) {
+    // Nothing to decode: the medium is opened all the same, for the first step back later.
+    LookBehindDecoder::Job open;
+    open.serial = ++m_lookBehindSerial;
+    open.uri = m_uri;
+    m_lookBehind->Start(std::move(open));
+    return;
+  }
+
+  const int frames = std::min(LookBehindFrames,
+                              BackStepCache::RunLength(gst_buffer_get_size(held.buffer.get())));
+  const int64_t first = std::max<int64_t>(0, shown - frames);
+  // The frame shown may be clipped to the point its seek aimed at (half a frame in); its stream
+  // time and timestamp are clipped alike, and their difference holds for every frame.
+  const int64_t shownPts = int64_t(GST_BUFFER_PTS(held.buffer.get()));
+  const int64_t shift = streamNs - shownPts;
+  const int64_t frameNs = FrameStartNs(1);
+
+  LookBehindDecoder::Job job;
+  job.serial = ++m_lookBehindSerial;
+  job.uri = m_uri;
+  // As the playback pipeline's own seeks aim, a frame early: the key frame before it follows.
+  int64_t seekNs = seekOriginNs() + FrameStartNs(first) - frameNs;
+  if (m_seeksByClockReference.load()) seekNs -= GST_SECOND;
+  job.seekStreamNs = std::max<int64_t>(0, seekNs);
+  job.firstPtsNs = shownPts - (FrameStartNs(shown) - FrameStartNs(first)) - frameNs;
+  job.lastPtsNs = shownPts + frameNs;
+  job.indexOfPts = [this, shift](int64_t ptsNs) { return frameIndexOfStreamNs(ptsNs + shift); };
+  job.firstIndex = first;
+  job.shownIndex = shown;
+  job.shown = held.buffer;
+  job.shownInfo = held.info;
+  job.flipped = held.stamp.flipped;
+  m_lookBehindShown = {held.stamp.serial, shift, shown, held.stamp.flipped};
+
+  m_lookBehind->Start(std::move(job));
+}
+
+void GstMediaGraph::acceptLookBehind(LookBehindDecoder::Result result) {
+  // A command since the job started, or another frame shown: the frames may no longer meet the
+  // frame shown, and nothing is kept.
+  if (result.serial != m_lookBehindSerial || result.frames.empty() || !m_holder) return;
+  const LookBehindShown& shown = m_lookBehindShown;
+  const HeldFrame held = m_holder->Held();
+  if (held.stamp.serial != shown.heldSerial || held.stamp.flipped != shown.flipped ||
+      !pausedTarget())
+    return;
+  const int64_t first = result.frames.front().index;
+  m_keptFrames.Widen(first, shown.index);
+  if (!m_keptFrames.Has(shown.index)) keepCopy(shown.index, held);
+  for (LookBehindDecoder::Frame& frame : result.frames)
+    m_keptFrames.Offer(frame.index, {std::move(frame.buffer), held.info,
+                                     frame.ptsNs + shown.shiftNs, shown.flipped});
+  qCDebug(lcMedia) << "frames" << first << "to" << shown.index - 1
+                   << "kept ahead of a step back";
+}
