@@ -1,11 +1,12 @@
 // The first picture of a file as one command line, against ffmpeg doing the same:
 //   pictorel +Z -C /S=dir "/F=clip.mp4" /N=0000 /B /G /Q   (the real binary, off screen)
 //   ffmpeg -i clip.mp4 -frames:v 1 out.bmp
-// on the 1080p long-GOP benchmark clip. Both are timed by hyperfine in rounds that alternate
+// on the 1080p long-GOP benchmark clip, or on one of the 4K clips of bench/frame_step. Both are timed by hyperfine in rounds that alternate
 // which command goes first, so that a busy machine weighs on both alike; the figure is the median
 // of the rounds' ratios of median wall times. Goal: at most 1.0.
 //
-// Usage: first_picture [media folder] [rounds]. The clip is generated there once and reused.
+// Usage: first_picture [media folder] [rounds] [1080p | uhd-h264 | uhd-hevc10]. The clip is
+// generated there once and reused.
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,10 +60,14 @@ std::vector<Timing> hyperfineRound(const QStringList& commands, const QStringLis
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString folder = argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1])
-                                                       : QStringLiteral(PICTOREL_BENCH_MEDIA_DIR);
+  const QString folder = argc > 1 && argv[1][0] && argv[1][0] != '-'
+                             ? QString::fromLocal8Bit(argv[1])
+                             : QStringLiteral(PICTOREL_BENCH_MEDIA_DIR);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
-  const QString clip = bench::longGopClip(folder);
+  const QString kind = argc > 3 ? argv[3] : "1080p";
+  const QString clip = kind == "uhd-h264"     ? bench::uhdH264Clip(folder)
+                       : kind == "uhd-hevc10" ? bench::uhdHevc10Clip(folder)
+                                              : bench::longGopClip(folder);
   if (clip.isEmpty()) {
     std::fprintf(stderr, "could not generate the clip (ffmpeg)\n");
     return 1;
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("clip              %s (1920x1080 H.264, 10 s GOPs)\n", qPrintable(clip));
+  std::printf("clip              %s\n", qPrintable(clip));
   std::printf("rounds            %d x %d runs of each, alternating which goes first\n", rounds,
               RunsPerRound);
   std::printf("pictorel          %6.0f ms wall (median of rounds), %6.0f ms user+sys\n",

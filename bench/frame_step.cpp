@@ -91,7 +91,11 @@ int main(int argc, char** argv) {
     WaitUntil([&] { return arrived.load(); }, 20000);
     times.push_back(t.nsecsElapsed() / 1e6);
     source.GetPosition(position);
-    if (frameOf(source, position.Time) != expectedFrame) ++wrong;
+    const int64_t landed = frameOf(source, position.Time);
+    if (landed != expectedFrame && ++wrong <= 5)
+      std::fprintf(stderr, "  a step to frame %lld landed on frame %lld after %.0f ms\n",
+                   static_cast<long long>(expectedFrame), static_cast<long long>(landed),
+                   times.back());
   };
   auto seek = [&](int64_t frame) {
     position.Time = frame * source.FrameDuration;

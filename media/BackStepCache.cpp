@@ -1,6 +1,7 @@
 #include "media/BackStepCache.h"
 
 #include <algorithm>
+#include <iterator>
 
 int BackStepCache::RunLength(size_t frameBytes) {
   if (frameBytes == 0) return 1;
@@ -13,10 +14,12 @@ void BackStepCache::Arm(int64_t first, int64_t last) {
   m_bytes = 0;
   m_first = first;
   m_last = last;
+  m_pivot = -1;
 }
 
 void BackStepCache::Extend(int64_t index) {
   std::lock_guard lock(m_lock);
+  m_pivot = index;
   if (m_last >= m_first && index >= m_first && index <= m_last + 1) {
     m_last = std::max(m_last, index);
     return;
@@ -61,13 +64,21 @@ void BackStepCache::Offer(int64_t index, Frame frame) {
   }
   m_frames.emplace(index, std::move(frame));
   m_bytes += bytes;
-  // Over the bound (frames larger than the run was sized for): the frames furthest from the
-  // target go first.
+  // Over the bound (frames larger than the run was sized for): the frames furthest from where
+  // the steps go on go first.
+  const int64_t pivot = m_pivot >= 0 ? m_pivot : m_last;
   while (m_bytes > MaxBytes && m_frames.size() > 1) {
-    auto oldest = m_frames.begin();
-    m_bytes -= gst_buffer_get_size(oldest->second.buffer.get());
-    m_frames.erase(oldest);
+    auto lowest = m_frames.begin();
+    auto highest = std::prev(m_frames.end());
+    auto furthest = pivot - lowest->first >= highest->first - pivot ? lowest : highest;
+    m_bytes -= gst_buffer_get_size(furthest->second.buffer.get());
+    m_frames.erase(furthest);
   }
+}
+
+void BackStepCache::SetPivot(int64_t index) {
+  std::lock_guard lock(m_lock);
+  m_pivot = index;
 }
 
 std::optional<BackStepCache::Frame> BackStepCache::Find(int64_t index) const {
@@ -79,6 +90,7 @@ std::optional<BackStepCache::Frame> BackStepCache::Find(int64_t index) const {
 
 void BackStepCache::Drop() {
   std::lock_guard lock(m_lock);
+  m_pivot = -1;
   m_frames.clear();
   m_bytes = 0;
   m_first = 0;

@@ -35,8 +35,8 @@ class BackStepCache {
 
   // Forgets every frame and collects, from now on, those with an index in [first, last].
   void Arm(int64_t first, int64_t last);
-  // Collects the frame of that index too: the range grows when the index continues it (the
-  // frames kept stay), and starts again at that index otherwise.
+  // Collects the frame of that index too, the frame shown next (the pivot): the range grows
+  // when the index continues it (the frames kept stay), and starts again at that index otherwise.
   void Extend(int64_t index);
   // Collects the frames of [first, last] as well: the range becomes the union when the two meet
   // or overlap (the frames kept stay), and [first, last] alone otherwise.
@@ -44,8 +44,11 @@ class BackStepCache {
   bool Has(int64_t index) const;
   // Whether a frame of that index would be kept. Any thread.
   bool Wants(int64_t index) const;
-  // Offers a frame that passed; kept when inside the armed range. Any thread.
+  // Offers a frame that passed; kept when inside the armed range. Over the bound, the kept frame
+  // furthest from the pivot goes (the top of the range unless set). Any thread.
   void Offer(int64_t index, Frame frame);
+  // The frame shown, from which the next steps go, until the next Arm or Drop.
+  void SetPivot(int64_t index);
   // The frame of that index, when kept.
   std::optional<Frame> Find(int64_t index) const;
   // Forgets every frame and collects nothing more until the next Arm.
@@ -59,4 +62,5 @@ class BackStepCache {
   size_t m_bytes = 0;
   int64_t m_first = 0;
   int64_t m_last = -1;  // nothing armed while m_last < m_first
+  int64_t m_pivot = -1;  // -1: the top of the range
 };

@@ -15,6 +15,10 @@ constexpr int LookBehindRetries = 100;
 // Frames decoded ahead: enough for a few quick steps back; the next steps back that must decode
 // keep their own runs.
 constexpr int LookBehindFrames = 24;
+// Frames this large (beyond 2560x1440 in 24 bits) are decoded ahead by a pipeline made for each
+// job and let go after it, and none is opened in advance: their decoder alone holds hundreds of
+// megabytes.
+constexpr size_t LargeFrameBytes = size_t(12) << 20;
 
 }  // namespace
 
@@ -56,17 +60,23 @@ void GstMediaGraph::startLookBehind() {
         },
         m_lookBehindIdle);
   }
+  const size_t frameBytes = gst_buffer_get_size(held.buffer.get());
+  const bool large = frameBytes >= LargeFrameBytes;
   if (shown <= 0 || m_keptFrames.Has(shown - 1)) {
     // Nothing to decode: the medium is opened all the same, for the first step back later.
+    if (large) return;
     LookBehindDecoder::Job open;
     open.serial = ++m_lookBehindSerial;
     open.uri = m_uri;
     m_lookBehind->Start(std::move(open));
     return;
   }
-
-  const int frames = std::min(LookBehindFrames,
-                              BackStepCache::RunLength(gst_buffer_get_size(held.buffer.get())));
+  // Within what the kept frames may still take, so that they and the copies on their way stay
+  // within the bound together.
+  const size_t room = BackStepCache::MaxBytes - std::min(BackStepCache::MaxBytes, m_keptFrames.Bytes());
+  const int frames = int(std::min<size_t>(
+      {size_t(LookBehindFrames), size_t(BackStepCache::RunLength(frameBytes)), room / frameBytes}));
+  if (frames <= 0) return;
   const int64_t first = std::max<int64_t>(0, shown - frames);
   // The frame shown may be clipped to the point its seek aimed at (half a frame in); its stream
   // time and timestamp are clipped alike, and their difference holds for every frame.
@@ -89,6 +99,7 @@ void GstMediaGraph::startLookBehind() {
   job.shown = held.buffer;
   job.shownInfo = held.info;
   job.flipped = held.stamp.flipped;
+  job.closeAfter = large;
   m_lookBehindShown = {held.stamp.serial, shift, shown, held.stamp.flipped};
 
   m_lookBehind->Start(std::move(job));
@@ -105,6 +116,8 @@ void GstMediaGraph::acceptLookBehind(LookBehindDecoder::Result result) {
     return;
   const int64_t first = result.frames.front().index;
   m_keptFrames.Widen(first, shown.index);
+  // Over the bound, frames past the one shown go before those the steps back will need.
+  m_keptFrames.SetPivot(shown.index);
   if (!m_keptFrames.Has(shown.index)) keepCopy(shown.index, held);
   for (LookBehindDecoder::Frame& frame : result.frames)
     m_keptFrames.Offer(frame.index, {std::move(frame.buffer), held.info,

@@ -474,6 +474,7 @@ bool GstMediaGraph::showKeptFrame(int64_t index) {
   m_holder->HoldFrame(frame->buffer.get(), frame->info, frame->streamTimeNs, frame->flipped);
   m_pendingTargetNs = FrameStartNs(index);
   m_keptShown = index;
+  m_keptFrames.SetPivot(index);
   {
     std::lock_guard lock(m_windowLock);
     if (m_window) {

@@ -269,6 +269,7 @@ void LookBehindDecoder::runJob(const Job& job) {
   p.jobCancels = ~uint64_t(0);
   gst_element_set_state(p.pipeline.get(), GST_STATE_PAUSED);
   if (matched && !cancelled()) result.frames.assign(before.begin(), before.end());
+  if (job.closeAfter) closePipeline();
   qCDebug(lcMedia) << "look-behind job" << job.serial << (cancelled() ? "cancelled" : "done")
                    << "after"
                    << std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -42,6 +42,9 @@ class LookBehindDecoder {
     GstRef<GstBuffer> shown;   // the frame shown: the job ends on it, checked to the byte
     GstVideoInfo shownInfo{};
     bool flipped = false;  // the frame shown is upside down, and the frames kept must be
+    // The pipeline goes once the job is done: a decoder of large frames holds hundreds of
+    // megabytes while it waits.
+    bool closeAfter = false;
   };
   struct Frame {
     GstRef<GstBuffer> buffer;  // laid out as the frame shown

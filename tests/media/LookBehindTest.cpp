@@ -3,16 +3,19 @@
 // every container and at every rate, at both ends of a clip and upside down; a command given
 // meanwhile cancels the work and its frames are never kept for another frame; a decoder whose
 // frame differs from the one shown gives nothing; its streaming threads run in the idle class
-// without marking the framework's shared threads.
+// without marking the framework's shared threads; the kept frames stay within their bound around
+// the frame shown.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "core/formats/Bitmap.h"
 #include "core/sources/FlagWait.h"
+#include "media/BackStepCache.h"
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
 #include "media/IdleTaskPool.h"
@@ -207,6 +210,50 @@ TEST(IdleTaskPoolTest, StreamingThreadsRunIdleAndTheSharedOnesStayAsTheyWere) {
   auto pool = GstRef<GstTaskPool>::adoptFloating(NewIdleTaskPool());
   EXPECT_EQ(streamingPolicy(pool.get()), SCHED_IDLE);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(streamingPolicy(nullptr), SCHED_OTHER);
+}
+
+}  // namespace
+
+namespace {
+
+BackStepCache::Frame bigFrame() {
+  // 64 MB each: four fit the bound. Never written, so never resident.
+  return {GstRef<GstBuffer>::adopt(gst_buffer_new_allocate(nullptr, size_t(64) << 20, nullptr)),
+          {}, 0, false};
+}
+
+std::vector<int64_t> keptOf(const BackStepCache& cache, int64_t from, int64_t to) {
+  std::vector<int64_t> kept;
+  for (int64_t i = from; i <= to; ++i)
+    if (cache.Has(i)) kept.push_back(i);
+  return kept;
+}
+
+// The frames decoded ahead join those kept around the frame shown; over the bound, the frames
+// furthest from the frame shown go first, on either side.
+TEST(BackStepCacheTest, WidensOverTheFramesKeptAndDropsTheFramesFurthestFromTheOneShown) {
+  EnsureGstInitialised();
+  BackStepCache cache;
+  cache.Arm(10, 10);
+  cache.Offer(10, bigFrame());
+  cache.Widen(6, 10);  // the frames before the one shown
+  EXPECT_EQ(keptOf(cache, 0, 20), (std::vector<int64_t>{10}));
+  cache.SetPivot(10);
+  for (int64_t i = 6; i < 10; ++i) cache.Offer(i, bigFrame());
+  EXPECT_EQ(keptOf(cache, 0, 20), (std::vector<int64_t>{7, 8, 9, 10}));
+  EXPECT_LE(cache.Bytes(), BackStepCache::MaxBytes);
+
+  // Stepped back to 7: a frame well after it goes before one just before it.
+  cache.SetPivot(7);
+  cache.Widen(5, 6);
+  cache.Offer(6, bigFrame());
+  EXPECT_EQ(keptOf(cache, 0, 20), (std::vector<int64_t>{6, 7, 8, 9}));
+
+  // A range apart starts again.
+  cache.Widen(30, 31);
+  EXPECT_TRUE(cache.Empty());
+  cache.Offer(31, bigFrame());
+  EXPECT_EQ(keptOf(cache, 0, 40), (std::vector<int64_t>{31}));
 }
 
 }  // namespace
