@@ -9,8 +9,8 @@
 #include "media/GstRef.h"
 #include "media/MediaLog.h"
 
-// filesrc ! parsebin, its DV video to an appsink, every other stream to a fakesink that does not
-// hold the preroll.
+// filesrc ! decodebin stopping at the DV frames (and the sound, which DV carries as plain samples):
+// the frames to an appsink, every other stream to a fakesink that does not hold the preroll.
 struct DvFrameStamps::Pipeline {
   GstRef<GstElement> pipeline;
   GstRef<GstElement> sink;
@@ -56,14 +56,19 @@ DvFrameStamps::DvFrameStamps(const QString& path, int timeoutMs)
     : m_path(path), m_timeoutMs(timeoutMs), m_pipeline(std::make_unique<Pipeline>()) {
   Pipeline& p = *m_pipeline;
   p.pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new("dvstamps"));
-  const auto source = GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", nullptr));
+  const auto source =
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", nullptr));
   const auto parser =
-      GstRef<GstElement>::adoptFloating(gst_element_factory_make("parsebin", nullptr));
+      GstRef<GstElement>::adoptFloating(gst_element_factory_make("decodebin", nullptr));
   p.sink = GstRef<GstElement>::adoptFloating(gst_element_factory_make("appsink", nullptr));
   if (!p.pipeline || !source || !parser || !p.sink) {
-    qCWarning(lcMedia) << "the DV stamp reader is missing an element (filesrc, parsebin, appsink)";
+    qCWarning(lcMedia) << "the DV stamp reader lacks an element (filesrc, decodebin, appsink)";
     return;
   }
+  // Nothing decoded: the demuxers' output is what is read.
+  const auto stopAt = GstRef<GstCaps>::adopt(
+      gst_caps_from_string("video/x-dv, systemstream=(boolean)false; audio/x-raw"));
+  g_object_set(parser.get(), "caps", stopAt.get(), nullptr);
   g_object_set(source.get(), "location", QFile::encodeName(path).constData(), nullptr);
   g_object_set(p.sink.get(), "sync", FALSE, "max-buffers", 1u, "enable-last-sample", FALSE,
                nullptr);
@@ -77,6 +82,7 @@ DvFrameStamps::DvFrameStamps(const QString& path, int timeoutMs)
     qCWarning(lcMedia) << "the DV stamp reader cannot link the file to its parser";
     return;
   }
+  // decodebin adds its pads once their caps are known.
   g_signal_connect(parser.get(), "pad-added", G_CALLBACK(Pipeline::onPadAdded), &p);
   if (gst_element_set_state(p.pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
       !settled(p.pipeline.get(), timeoutMs)) {

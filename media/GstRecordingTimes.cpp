@@ -80,12 +80,12 @@ void GstRecordingTimes::learn(const QString& path) {
 
 std::optional<RecordingTime> GstRecordingTimes::answerFor(const Job& job) {
   learn(job.path);
+  // Each DV frame says when it was filmed (the container's time would only repeat the first
+  // frame's): its reader is made ready with the file, before the first picture asks.
+  if (m_facts.DvFrames && !m_stamps)
+    m_stamps = std::make_unique<DvFrameStamps>(job.path, ReadTimeoutMs);
   if (!job.lookup) return std::nullopt;
-  if (m_facts.DvFrames) {
-    // Each frame says when it was filmed; the container's time would only repeat the first's.
-    if (!m_stamps) m_stamps = std::make_unique<DvFrameStamps>(job.path, ReadTimeoutMs);
-    return m_stamps->StampAt(job.frameTime);
-  }
+  if (m_facts.DvFrames) return m_stamps->StampAt(job.frameTime);
   if (m_facts.Created) return LocalRecordingTime(*m_facts.Created, job.frameTime);
   return std::nullopt;
 }

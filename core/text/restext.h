@@ -431,7 +431,8 @@ inline const QString AboutMail = QStringLiteral("E-mail");
 inline const QString AboutMailAddress = QStringLiteral("velmoran@pictorel.example.org");
 inline const QString AboutPictureHint = QStringLiteral("Pictures out of video, since 2003");
 inline const QString AboutClose = QStringLiteral("Click here or type F6 \r\nto close this panel");
-inline const QString AboutCredits = QStringLiteral("Qt 6, GStreamer and libjpeg-turbo");
+inline const QString AboutCredits =
+    QStringLiteral("Qt 6, GStreamer, libjpeg-turbo, libpng and libexif");
 // Filled in turn with the maker's name, the credit line and the date of the last update.
 inline const QString AboutText = QStringLiteral(
     "This program was written by %s, in C++ with %s.\r\n\r\n"
