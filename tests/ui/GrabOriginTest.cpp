@@ -19,6 +19,10 @@
 #include "core/sources/FlagWait.h"
 #include "core/sources/ProgramFlags.h"
 #include "core/sources/RecordingTimes.h"
+#include "core/sources/grabCD.h"
+#include "core/sources/grabcapture.h"
+#include "tests/support/FakeDisc.h"
+#include "tests/support/FakeGraph.h"
 #include "media/GstRecordingTimes.h"
 #include "tests/support/FrameIndex.h"
 #include "tests/support/TestMedia.h"
@@ -255,6 +259,39 @@ TEST_F(SessionOriginTest, WithTheSettingOffNothingIsAskedOfTheFile) {
   EXPECT_TRUE(times.asked.isEmpty());
   ASSERT_TRUE(session().WritePicture().ok);
   EXPECT_TRUE(QImage(file).textKeys().isEmpty());
+}
+
+TEST(PictureOriginOfTest, ADiscIsNamedWithoutItsTrackCountAndTheTimecodeNamesTheTrack) {
+  FakeGraphModule dm;
+  auto disc = std::make_unique<FakeDisc>("/dev/sr0", "HOLIDAY");
+  disc->with("MPEGAV", {"AVSEQ01.DAT", "AVSEQ02.DAT", "AVSEQ03.DAT"});
+  TgrabCD source("/dev/sr0", std::move(disc), 0, dm);
+  TGrabCDPosition frame;
+  frame.Time = 65 * UnitsPerSecond + UnitsPerSecond / 2;
+  frame.Track = 2;
+  const PictureOrigin origin = OriginOf(source, frame);
+  EXPECT_EQ(origin.Source, "(S)VCD /dev/sr0: HOLIDAY");
+  EXPECT_EQ(origin.Timecode, "0:01:05:12 (Track 02)");
+  EXPECT_FALSE(origin.Recorded) << "a disc does not say when it was filmed";
+  EXPECT_TRUE(origin.Software.startsWith("Pictorel "));
+}
+
+TEST(PictureOriginOfTest, ALivePictureIsFilmedWhenItIsTakenATapesIsNot) {
+  FakeGraphModule dm;
+  TGrabCapture live(CaptureDeviceEntry{"USB Camera", "/dev/video9"}, nullptr, dm);
+  const QDateTime before = QDateTime::currentDateTime();
+  const PictureOrigin origin = OriginOf(live, TGrabCapturePosition());
+  const QDateTime after = QDateTime::currentDateTime();
+  EXPECT_EQ(origin.Source, "USB Camera");
+  ASSERT_TRUE(origin.Recorded);
+  ASSERT_TRUE(origin.Recorded->UtcOffsetSeconds);
+  const QDateTime taken(origin.Recorded->Date, origin.Recorded->Time, Qt::OffsetFromUTC,
+                        *origin.Recorded->UtcOffsetSeconds);
+  EXPECT_GE(taken.toMSecsSinceEpoch(), before.toMSecsSinceEpoch());
+  EXPECT_LE(taken.toMSecsSinceEpoch(), after.toMSecsSinceEpoch());
+
+  live.IsTape = true;  // a tape was filmed some other day
+  EXPECT_FALSE(OriginOf(live, TGrabCapturePosition()).Recorded);
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ PictureEncoding Session::encodingNow() const {
   }
   encoding.jpegQuality = Prefs.JpegQuality;
   encoding.pngCompression = Prefs.PngCompression;
-  if (Prefs.WriteOrigin && encoding.format != PictureFormat::BMP) encoding.origin = m_picture.Origin;
+  if (Prefs.WriteOrigin && encoding.format != PictureFormat::BMP)
+    encoding.origin = m_picture.Origin;
   return encoding;
 }
 
@@ -112,7 +113,7 @@ PictureWriteResult Session::WritePicture() {
       return written;
     }
     if (!answered || m_picture.RecordedPending) {
-      qCInfo(lcSession) << "picture saved without its recording time: no answer in time";
+      qCInfo(lcSession) << "picture saved without its recording time: not read in time";
       m_picture.RecordedPending = false;
     }
   }

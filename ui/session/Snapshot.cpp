@@ -54,7 +54,8 @@ PictureOrigin OriginOf(const TGrab& source, const TGrabPosition& framePosition) 
   origin.Software = restext::ProductName + u' ' + QLatin1String(pictorel_version::Text);
   switch (source.Kind()) {
     case SourceKind::File:
-      if (const auto* file = dynamic_cast<const TgrabFile*>(&source)) origin.Source = file->FileName;
+      if (const auto* file = dynamic_cast<const TgrabFile*>(&source))
+        origin.Source = file->FileName;
       break;
     case SourceKind::Disc: {
       origin.Source = source.Description;
