@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/sources/TimingTrace.h"
+#include "media/GstRecordingTimes.h"
 #include "media/GstRuntime.h"
 #include "media/devices/DeviceCatalog.h"
 #include "media/graph.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Tsm> sm;
   std::unique_ptr<Tdm> dm;
   std::unique_ptr<DeviceCatalog> devices;
+  std::unique_ptr<GstRecordingTimes> recordingTimes;
   const auto makeMediaModules = [&] {
     sm = std::make_unique<Tsm>(dialogs);
     form.SetSceneModule(sm.get());
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
     devices = std::make_unique<DeviceCatalog>();  // the simulated devices too with
                                                   // PICTOREL_SIMULATED_DEVICES=1
     form.SetCaptureDevices(devices.get());
+    recordingTimes = std::make_unique<GstRecordingTimes>();
+    form.session().SetRecordingTimes(recordingTimes.get());
     form.SetGraphModule(dm.get());  // last: the loads that waited for it go on
     TraceMark("graph module");
   };
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
   // A loop ended otherwise than by closing the window still takes the close path, so the source
   // is gone before the graph module it plays through.
   form.close();
+  form.session().SetRecordingTimes(nullptr);
   TraceMark("closed");
   // A run from the command line says whether every load and save it made succeeded.
   return exitCode != 0 ? exitCode : (form.UnattendedFailures() > 0 ? 1 : 0);

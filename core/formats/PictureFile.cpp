@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include "core/Log.h"
+#include "core/formats/ExifBlock.h"
 #include "core/formats/StaleTemporaries.h"
 
 // libjpeg's headers need <cstdio> first.
@@ -94,7 +95,8 @@ void vectorTerm(j_compress_ptr cinfo) {
 }
 
 // Only trivially destructible locals live here: the error manager leaves through longjmp.
-bool compressJpeg(const Bitmap& picture, int quality, std::vector<uint8_t>& out, char* message) {
+bool compressJpeg(const Bitmap& picture, int quality, const std::vector<uint8_t>& exifBlock,
+                  std::vector<uint8_t>& out, char* message) {
   jpeg_compress_struct cinfo;
   JpegErrorManager err;
   VectorDestination dest;
@@ -126,6 +128,8 @@ bool compressJpeg(const Bitmap& picture, int quality, std::vector<uint8_t>& out,
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
+  if (!exifBlock.empty())
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exifBlock.data(), unsigned(exifBlock.size()));
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(picture.Row(int(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
@@ -202,12 +206,21 @@ bool writeAllVectored(int fd, iovec* buffers, int count, size_t bytes) {
 
 bool encodeJpeg(const Bitmap& picture, int jpegQuality, std::vector<uint8_t>& out,
                 QString* errorText) {
+  return encodeJpeg(picture, jpegQuality, {}, out, errorText);
+}
+
+bool encodeJpeg(const Bitmap& picture, int jpegQuality, const std::vector<uint8_t>& exifBlock,
+                std::vector<uint8_t>& out, QString* errorText) {
   if (picture.IsEmpty()) {
     if (errorText) *errorText = QStringLiteral("the picture is empty");
     return false;
   }
   char message[JMSG_LENGTH_MAX];
-  if (!compressJpeg(picture, std::clamp(jpegQuality, 1, 100), out, message)) {
+  if (exifBlock.size() > MaxExifBlockBytes) {
+    if (errorText) *errorText = QStringLiteral("the EXIF block is too large");
+    return false;
+  }
+  if (!compressJpeg(picture, std::clamp(jpegQuality, 1, 100), exifBlock, out, message)) {
     out.clear();
     if (errorText)
       *errorText = QStringLiteral("JPEG encoding failed: %1").arg(QString::fromUtf8(message));
@@ -389,16 +402,39 @@ PictureWriteResult writeFileAtomically(const QString& path, const uint8_t* data,
 
 PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
                                     PictureFormat format, int jpegQuality) {
+  PictureEncoding encoding;
+  encoding.format = format;
+  encoding.jpegQuality = jpegQuality;
+  return WritePictureFile(picture, path, encoding);
+}
+
+PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
+                                    const PictureEncoding& encoding) {
   QString reason;
-  if (format == PictureFormat::BMP) {
-    uint8_t header[BmpHeaderSize];
-    size_t rowSize = 0;
-    uint64_t fileSize = 0;
-    if (!bmpHeader(picture, header, rowSize, fileSize, &reason)) return failure(path, reason);
-    return writeFileAtomicallyWith(
-        path, [&](int fd) { return writeBmp(fd, picture, header, rowSize); }, true);
-  }
   std::vector<uint8_t> bytes;
-  if (!encodeJpeg(picture, jpegQuality, bytes, &reason)) return failure(path, reason);
+  switch (encoding.format) {
+    case PictureFormat::BMP: {
+      uint8_t header[BmpHeaderSize];
+      size_t rowSize = 0;
+      uint64_t fileSize = 0;
+      if (!bmpHeader(picture, header, rowSize, fileSize, &reason)) return failure(path, reason);
+      return writeFileAtomicallyWith(
+          path, [&](int fd) { return writeBmp(fd, picture, header, rowSize); }, true);
+    }
+    case PictureFormat::JPEG: {
+      std::vector<uint8_t> exif;
+      if (encoding.origin) exif = ExifBlock(*encoding.origin, picture.Width(), picture.Height());
+      if (!encodeJpeg(picture, encoding.jpegQuality, exif, bytes, &reason))
+        return failure(path, reason);
+      break;
+    }
+    case PictureFormat::PNG: {
+      std::vector<PngText> texts;
+      if (encoding.origin) texts = PngTextEntries(*encoding.origin);
+      if (!encodePng(picture, encoding.pngCompression, texts, bytes, &reason))
+        return failure(path, reason);
+      break;
+    }
+  }
   return writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -1,15 +1,27 @@
-// Writing a picture as a BMP or JPEG file. Plain C++ over libjpeg: no widgets, so the grab flow,
-// the intervalometer and the tests share one writer.
+// Writing a picture as a BMP, JPEG or PNG file. Plain C++ over libjpeg and libpng: no widgets, so
+// the grab flow, the intervalometer and the tests share one writer.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QString>
 
 #include "core/formats/Bitmap.h"
+#include "core/formats/PictureMetadata.h"
+#include "core/formats/PngFile.h"
 
-enum class PictureFormat { BMP, JPEG };
+enum class PictureFormat { BMP, JPEG, PNG };
+
+struct PictureEncoding {
+  PictureFormat format = PictureFormat::BMP;
+  int jpegQuality = 50;                        // 1..100
+  int pngCompression = DefaultPngCompression;  // 0..9
+  // Where the picture comes from: EXIF in a JPEG file, text chunks in a PNG file; a BMP file
+  // has no place for it. None: the file says nothing of it.
+  std::optional<PictureOrigin> origin;
+};
 
 struct PictureWriteResult {
   bool ok = false;
@@ -23,11 +35,17 @@ struct PictureWriteResult {
 // and no temporary file remains. An empty picture is refused.
 PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
                                     PictureFormat format, int jpegQuality);
+// The same with every choice of the encoding; PNG at its compression level.
+PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
+                                    const PictureEncoding& encoding);
 
 // The encoded files in memory (for the clipboard, the benchmarks and the writer itself).
 // Both return false with `errorText` set when the picture cannot be encoded.
 bool encodeJpeg(const Bitmap& picture, int jpegQuality, std::vector<uint8_t>& out,
                 QString* errorText = nullptr);
+// With `exifBlock` (ExifBlock()) as its APP1 marker, after the JFIF header; none when empty.
+bool encodeJpeg(const Bitmap& picture, int jpegQuality, const std::vector<uint8_t>& exifBlock,
+                std::vector<uint8_t>& out, QString* errorText = nullptr);
 bool encodeBmp(const Bitmap& picture, std::vector<uint8_t>& out, QString* errorText = nullptr);
 
 // Replaces `path` with `data` through a temporary file in the same folder: written fully,

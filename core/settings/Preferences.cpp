@@ -55,6 +55,9 @@ const KeyField Fields[] = {
     {u"Utiliser nom vidéo", &TPrefs::UseVideoName},
     {u"Limiter longueur", &TPrefs::LimitLength},
     {u"Imagette Gauche", &TPrefs::PictureAtLeft},
+    // Newer keys, after every older one: an older program keeps them untouched on its saves.
+    {u"Compression Png", &TPrefs::PngCompression},
+    {u"Métadonnées", &TPrefs::WriteOrigin},
 };
 
 QString withProductName(QString text) {

@@ -11,8 +11,10 @@
 
 class Dialogs;
 
-// The stored choices that are small integers, by name (the stores keep the numbers).
-enum ImageExtensionChoice : int { ExtensionBmp = 0, ExtensionJpeg = 1 };
+// The stored choices that are small integers, by name (the stores keep the numbers). PNG came
+// after the others: a reader that knows only 0 and 1 takes 2 for its default, BMP, which is
+// lossless too.
+enum ImageExtensionChoice : int { ExtensionBmp = 0, ExtensionJpeg = 1, ExtensionPng = 2 };
 enum ImageRatioChoice : int { RatioNative = 0, RatioForced4x3 = 1, RatioForced16x9 = 2 };
 enum NameSuffixChoice : int { SuffixTimecode = 0, SuffixRunningNumber = 1 };
 
@@ -41,6 +43,8 @@ struct TPrefs {
   bool UseVideoName = true;
   bool LimitLength = true;
   bool PictureAtLeft = true;
+  int PngCompression = 6;     // zlib's 0 (none) .. 9 (tightest)
+  bool WriteOrigin = true;    // JPEG and PNG pictures say where they come from
   PrefsStoreKind PrefsStore = StoreNone;  // not itself stored
 
   bool operator==(const TPrefs&) const = default;

@@ -38,7 +38,14 @@ NameInputs nameInputs(const TPrefs& prefs, const QString& currentRoot, const QSt
 }
 
 QString pictureExtension(int imageExtension) {
-  return imageExtension == ExtensionJpeg ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
+  switch (imageExtension) {
+    case ExtensionJpeg:
+      return QStringLiteral(".jpg");
+    case ExtensionPng:
+      return QStringLiteral(".png");
+    default:
+      return QStringLiteral(".bmp");
+  }
 }
 
 namespace {

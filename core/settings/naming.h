@@ -28,7 +28,7 @@ QString computeRoot(const RootInputs& in);
 struct NameInputs {
   QString PicturesFolder;  // ends with "/"
   int NameSuffixKind = 1;  // 1 running number, otherwise timecode
-  int ImageExtension = 0;  // 1 ".jpg", otherwise ".bmp"
+  int ImageExtension = 0;  // 1 ".jpg", 2 ".png", otherwise ".bmp"
   QString CurrentRoot;
   QString numberText;    // the options' number field, as it reads
   QString timecodeText;  // the position text shown in the video panel

@@ -61,7 +61,8 @@ inline const QString OpenVideoFilter = QStringLiteral(
 // Save-picture dialog.
 inline const QString SaveDefaultExt = QStringLiteral("*.bmp");
 inline const QString SaveFileName = QStringLiteral("grab");
-inline const QString SaveFilter = QStringLiteral("Bitmap Images (*.bmp);;Jpeg Images (*.jpg)");
+inline const QString SaveFilter =
+    QStringLiteral("Bitmap Images (*.bmp);;Jpeg Images (*.jpg);;Png Images (*.png)");
 inline const QString SaveTitle = QStringLiteral("Save the picture");
 
 // Fonts asked for by name; the toolkit substitutes the nearest installed one.
@@ -170,13 +171,28 @@ inline const QString SecretHint = QStringLiteral(
     "stream.");
 inline const QString ImageExtensionCaption = QStringLiteral("Pictures");
 inline const QString ImageExtensionHint = QStringLiteral("Set the format of the saved pictures");
-inline const QStringList ImageExtensionItems = {QStringLiteral("bmp"), QStringLiteral("jpeg")};
+inline const QStringList ImageExtensionItems = {QStringLiteral("bmp"), QStringLiteral("jpeg"),
+                                                QStringLiteral("png")};
 inline const QString JpegQualityCaption = QStringLiteral("Jpeg quality");
 inline const QString JpegQualityHint =
     QStringLiteral("Set the quality of jpeg images\r\nfrom 1 (the worst) to 100 (the best).");
 inline const QString TrackBarHint =
     QStringLiteral("Quality of jpeg compression: from 1 (the worst) to 100 (the best).");
 inline const QString JpegQualityShown = QStringLiteral("50");
+inline const QString PngCompressionCaption = QStringLiteral("Png compression");
+inline const QString PngCompressionHint = QStringLiteral(
+    "Set the compression of png images\r\n"
+    "from 0 (the fastest, the largest files) to 9 (the smallest files).\r\n"
+    "Every level keeps the picture exactly.");
+inline const QString PngTrackBarHint =
+    QStringLiteral("Compression of png files: from 0 (the fastest) to 9 (the smallest).");
+inline const QString WriteOriginCaption = QStringLiteral("Write where the picture comes from");
+inline const QString WriteOriginHint = QStringLiteral(
+    "If checked, jpeg and png pictures carry the name of the video, the timecode of the frame\r\n"
+    "and, when the video tells it, the date and time the frame was filmed,\r\n"
+    "so that photo managers sort them by when they were filmed.");
+// What a saved picture says of itself: the frame's timecode, then its source.
+inline const QString PictureOriginText = QStringLiteral("%s of %s");
 inline const QString ImageRatioCaption = QStringLiteral("Aspect");
 inline const QString ImageRatioHint = QStringLiteral(
     "Set the format of image:\r\n"
@@ -208,6 +224,7 @@ inline const QString CmdSettings = QStringLiteral("Settings");
 inline const QString CmdAbout = QStringLiteral("About");
 inline const QString CmdBmp = QStringLiteral("bmp format");
 inline const QString CmdJpeg = QStringLiteral("Jpeg format");
+inline const QString CmdPng = QStringLiteral("Png format");
 inline const QString CmdSecret = QStringLiteral("Secret");
 inline const QString CmdSnap = QStringLiteral("Snap the picture");
 inline const QString CmdSnapHint = QStringLiteral(
@@ -414,7 +431,8 @@ inline const QString AboutMail = QStringLiteral("E-mail");
 inline const QString AboutMailAddress = QStringLiteral("velmoran@pictorel.example.org");
 inline const QString AboutPictureHint = QStringLiteral("Pictures out of video, since 2003");
 inline const QString AboutClose = QStringLiteral("Click here or type F6 \r\nto close this panel");
-inline const QString AboutCredits = QStringLiteral("Qt 6, GStreamer and libjpeg-turbo");
+inline const QString AboutCredits =
+    QStringLiteral("Qt 6, GStreamer, libjpeg-turbo, libpng and libexif");
 // Filled in turn with the maker's name, the credit line and the date of the last update.
 inline const QString AboutText = QStringLiteral(
     "This program was written by %s, in C++ with %s.\r\n\r\n"
@@ -436,6 +454,7 @@ inline const QString UsageText = QStringLiteral(
     "  /P=h:mm:ss:ff  go to a timecode          /G   grab and save the picture\n"
     "  /I=nUnit     run the intervalometer every n Seconds, Frames or Minutes (/I=5Seconds)\n"
     "  /B  /J=q     save as BMP, or JPEG of quality q (1..100)\n"
+    "  /K=c         save as PNG of compression c (0..9; every level keeps every pixel)\n"
     "  /X=N|4x3|16x9  picture aspect             /S=folder  pictures folder\n"
     "  /N=number  /T  names with a running number or the timecode; /R=root  name root\n"
     "  +C -C /C  confirm overwriting: on, off, toggle (also U video names, D deinterlace,\n"

@@ -131,6 +131,12 @@ make_file ts_cut.ts ts_cut
 # Timestamps that start at 10 s (an edit list with an empty first edit).
 make_file offset10.mp4 ff -f lavfi -i "$(indexed_source 160 120 25 3)" "${h264short[@]}" \
   -output_ts_offset 10
+# Containers that say when they were filmed: mp4's creation_time (whole seconds) and Matroska's
+# DateUTC (to the microsecond).
+for container in mp4 mkv; do
+  make_file "created.$container" ff -f lavfi -i "$(indexed_source 160 120 25 2)" "${h264short[@]}" \
+    -metadata creation_time=2021-07-14T09:30:15.250000Z
+done
 # WMV2 at 29.97 fps: ASF stores whole milliseconds and its caps say 25 fps (or nothing).
 make_file wmv2_2997.wmv ff -f lavfi -i "$(indexed_source 160 120 30000/1001 12)" \
   -f lavfi -i "$(sine 12)" -map 0:v -map 1:a -c:v wmv2 -q:v 3 -c:a wmav2 -b:a 64k

@@ -303,7 +303,7 @@ TEST_F(PictureFileTest, FailedWritesNameTheFileAndReasonAndCreateNothing) {
       {"empty picture", "empty.bmp", true, "empty"},
   };
   for (const auto& c : cases) {
-    for (auto format : {PictureFormat::BMP, PictureFormat::JPEG}) {
+    for (auto format : {PictureFormat::BMP, PictureFormat::JPEG, PictureFormat::PNG}) {
       const QString path = pathOf(c.name);
       const Bitmap picture = c.emptyPicture ? Bitmap() : testPicture(8, 8);
       const PictureWriteResult result = WritePictureFile(picture, path, format, 90);

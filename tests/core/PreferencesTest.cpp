@@ -99,6 +99,8 @@ TPrefs unusualPrefs() {
   p.UseVideoName = false;
   p.LimitLength = false;
   p.PictureAtLeft = false;
+  p.PngCompression = 9;
+  p.WriteOrigin = false;
   return p;
 }
 
@@ -207,6 +209,24 @@ TEST_F(PreferencesTest, UnparsableOrMissingValuesTakeTheirDefaultsAndNothingIsRa
   }
 }
 
+TEST_F(PreferencesTest, FilesFromBeforePngReadAsBeforeAndTheNewKeysTakeTheirDefaults) {
+  // Written by a program that knew BMP and JPEG only.
+  write(where.userFile, section("Extension de l'image=1\nQualité de la compression Jpeg=80\n"));
+  TPrefs old = loaded();
+  EXPECT_EQ(old.ImageExtension, ExtensionJpeg);
+  EXPECT_EQ(old.JpegQuality, 80);
+  EXPECT_EQ(old.PngCompression, 6);
+  EXPECT_TRUE(old.WriteOrigin) << "pictures say where they come from unless turned off";
+
+  // PNG is a value of its own, beside the older ones.
+  write(where.userFile,
+        section("Extension de l'image=2\nCompression Png=3\nMétadonnées=0\n"));
+  const TPrefs png = loaded();
+  EXPECT_EQ(png.ImageExtension, ExtensionPng);
+  EXPECT_EQ(png.PngCompression, 3);
+  EXPECT_FALSE(png.WriteOrigin);
+}
+
 TEST_F(PreferencesTest, StoredPicturesFolderGetsItsSlashAndIsCreatedWithItsParents) {
   const QString folder = path("deep/er/pics");
   write(where.userFile, section("Dossier Images=" + folder.toUtf8() + "\n"));
@@ -287,6 +307,8 @@ TEST_F(PreferencesTest, SaveWritesTheStampThenTheFieldsAsDecimalTextAndBooleansA
       "Utiliser nom vidéo=0",
       "Limiter longueur=0",
       "Imagette Gauche=0",
+      "Compression Png=9",
+      "Métadonnées=0",
   };
   EXPECT_EQ(lines, expected);
 }

@@ -186,6 +186,27 @@ TEST_F(AutoTest, PictureFormatAndAspectCommands) {
   }
 }
 
+TEST_F(AutoTest, PngCommandChoosesPngAndItsCompression) {
+  makeForm();
+  struct Case {
+    const char* command;
+    int extension;
+    int compression;
+  };
+  const Case cases[] = {
+      {"/K=9", 2, 9}, {"/B", 0, 9},      {"/K", 2, 9},  // /K alone keeps the compression
+      {"/J", 1, 9},   {"/K=-3", 2, 0},   {"/K=abc", 2, 0}, {"/K=12", 2, 9},
+  };
+  for (const Case& c : cases) {
+    runList({QString::fromLatin1(c.command)});
+    EXPECT_EQ(Prefs.ImageExtension, c.extension) << c.command;
+    EXPECT_EQ(Prefs.PngCompression, c.compression) << c.command;
+    EXPECT_EQ(controls::PngCompressionBar(*form->options())->value(), c.compression) << c.command;
+    EXPECT_EQ(controls::rgImageExtension(*form->options())->ItemIndex(), c.extension) << c.command;
+  }
+  EXPECT_TRUE(controls::DestLab(*form)->text().endsWith(".png"));
+}
+
 TEST_F(AutoTest, ListFileSetsFolderWithSpaceRootAndNumber) {
   makeForm();
   const QString list = path("list.txt");

@@ -34,6 +34,7 @@ const CommandRow Table[] = {
     {"AproposAction", "About", "F1", true, false},
     {"BmpAction", "bmp format", "Ctrl+B", false, false},
     {"JpegAction", "Jpeg format", "Ctrl+J", false, false},
+    {"PngAction", "Png format", "Ctrl+P", false, false},
     {"SecretAction", "Secret", "Ctrl+ScrollLock", false, false},
     {"snapAction", "Snap the picture", "F5", false, false},
     {"GrabAction", "Grab the picture", "F12", false, false},
@@ -333,7 +334,7 @@ TEST_F(CommandWindowTest, ShortcutListSortsByNameOrByKeyAndSwapsItsColumns) {
   TGrabForm& w = makeForm();
   QTableWidget* list = controls::ValueListEditor1(*w.options());
   ASSERT_TRUE(Prefs.SortShortcutsByName);
-  ASSERT_EQ(list->rowCount(), 47);
+  ASSERT_EQ(list->rowCount(), 48);
   EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Functions");
   EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Keys");
   EXPECT_GT(list->columnWidth(0), list->columnWidth(1));  // the captions are the longer texts

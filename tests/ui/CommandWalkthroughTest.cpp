@@ -1,7 +1,8 @@
 // A first session as a new user has it, by keys: open a clip, step, play and pause, grab, cancel,
 // close. Run under a real display with PICTOREL_SCREENSHOT_DIR set, it also leaves pictures of
 // the empty window, of the window with the clip, of the video in full screen, of the options
-// panel and of the error panel there (scripts/doc-screenshots).
+// panel (its shortcut list and its pictures tab) and of the error panel there
+// (scripts/doc-screenshots).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -77,6 +78,12 @@ TEST_F(CommandWindowTest, NewUserOpensStepsPlaysGrabsAndCloses) {
   press(&w, Qt::Key_F10);
   controls::PageControl1(*w.options())->setCurrentIndex(0);  // the shortcut list
   screenshot(w, "options-panel.png");
+  // Ctrl+P: pictures as PNG; the pictures tab shows the format, its compression level and the
+  // box that writes where the pictures come from.
+  press(&w, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(controls::DestLab(w)->text().endsWith(".png"));
+  controls::PageControl1(*w.options())->setCurrentIndex(3);
+  screenshot(w, "options-pictures.png");
   press(&w, Qt::Key_F6);
 
   press(&w, Qt::Key_Escape);

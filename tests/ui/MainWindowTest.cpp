@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, EnglishTextsReachThePanelsControlsOnceTheyExist) {
   EXPECT_EQ(units->itemText(2), "minutes");
   EXPECT_EQ(units->currentText(), "frames");
   EXPECT_EQ(play->font().family(), "Times New Roman");
-  EXPECT_EQ(form.sd.Filter, "Bitmap Images (*.bmp);;Jpeg Images (*.jpg)");
+  EXPECT_EQ(form.sd.Filter, "Bitmap Images (*.bmp);;Jpeg Images (*.jpg);;Png Images (*.png)");
 }
 
 // --- Key preview

@@ -35,7 +35,7 @@ TEST_F(PicturesTest, PanelHasFourTabsAndOpensOnAdvanced) {
   EXPECT_EQ(controls::rgPrefs(options())->Items(), (QStringList{"In the user configuration folder",
                                                      "ini file in the system configuration folder",
                                                      "ini file in the Pictorel folder"}));
-  EXPECT_EQ(controls::rgImageExtension(options())->Items(), (QStringList{"bmp", "jpeg"}));
+  EXPECT_EQ(controls::rgImageExtension(options())->Items(), (QStringList{"bmp", "jpeg", "png"}));
   EXPECT_EQ(controls::rgImageRatio(options())->Items(), (QStringList{"normal", "force 4x3", "force 16x9"}));
   EXPECT_TRUE(controls::rbDatecode(options())->isHidden());
   EXPECT_EQ(controls::BitBtn2(options())->text(), "Secret");
@@ -59,7 +59,9 @@ TEST_F(PicturesTest, HintsShowTheirLineBreaksAndTheProductName) {
            controls::cbSortShortcut(options()), controls::cbPrefsQuittant(options()), controls::sbDeletePrefs(options()),
            controls::rgPrefs(options()), controls::cbUtiliserNomVideo(options()), controls::cbLimiterLongueur(options()),
            controls::BitBtn2(options()), controls::rgImageExtension(options()), controls::GroupBox2(options()), controls::TrackBar1(options()),
-           controls::NomRacineEdit(options()), controls::rbNumero(options()), controls::rbTimecode(options())}) {
+           controls::NomRacineEdit(options()), controls::rbNumero(options()), controls::rbTimecode(options()),
+           controls::gbPngCompression(options()), controls::PngCompressionBar(options()),
+           controls::cbWriteOrigin(options())}) {
     EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
     EXPECT_FALSE(control->toolTip().contains('\r')) << control->objectName().toStdString();
   }
@@ -149,6 +151,38 @@ TEST_F(PicturesTest, QualityGroupShowsForJpegOnlyAndKeepsTheQuality) {
   controls::rgImageExtension(options())->Item(0)->click();
   EXPECT_TRUE(controls::GroupBox2(options())->isHidden());
   EXPECT_EQ(Prefs.JpegQuality, 80);
+}
+
+TEST_F(PicturesTest, CompressionGroupShowsForPngOnlyAndThePngNameFollows) {
+  TGrabForm& window = makeForm();
+  EXPECT_TRUE(controls::gbPngCompression(options())->isHidden());
+  controls::rgImageExtension(options())->Item(2)->click();
+  EXPECT_EQ(Prefs.ImageExtension, ExtensionPng);
+  EXPECT_FALSE(controls::gbPngCompression(options())->isHidden());
+  EXPECT_TRUE(controls::GroupBox2(options())->isHidden());
+  EXPECT_TRUE(controls::DestLab(window)->text().endsWith(".png"));
+  EXPECT_EQ(controls::labPngCompression(options())->text(), "6");
+  controls::PngCompressionBar(options())->setValue(9);
+  EXPECT_EQ(Prefs.PngCompression, 9);
+  EXPECT_EQ(controls::labPngCompression(options())->text(), "9");
+  controls::rgImageExtension(options())->Item(1)->click();
+  EXPECT_TRUE(controls::gbPngCompression(options())->isHidden());
+  EXPECT_FALSE(controls::GroupBox2(options())->isHidden());
+  EXPECT_EQ(Prefs.PngCompression, 9);
+  window.PngAction->Execute();  // Ctrl+P chooses it as the item does
+  EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), 2);
+  EXPECT_FALSE(controls::gbPngCompression(options())->isHidden());
+}
+
+TEST_F(PicturesTest, OriginBoxIsOnByDefaultAndSetsItsPreference) {
+  makeForm();
+  QCheckBox* box = controls::cbWriteOrigin(options());
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text().simplified(), "Write where the picture comes from");
+  box->click();
+  EXPECT_FALSE(Prefs.WriteOrigin);
+  box->click();
+  EXPECT_TRUE(Prefs.WriteOrigin);
 }
 
 TEST_F(PicturesTest, AspectChoiceAppliesTheAspect) {

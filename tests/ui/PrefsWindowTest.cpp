@@ -117,6 +117,36 @@ TEST_F(PicturesTest, PlaceOffEveryScreenIsNotUsed) {
   EXPECT_EQ(window.pos(), QPoint((screen.width() - 686) / 2, (screen.height() - 541) / 2));
 }
 
+struct FormatCase {
+  const char* stored;
+  ImageExtensionChoice format;
+  int compression;
+  const char* extension;
+};
+
+TEST_F(PicturesTest, StoredFormatsReadAsTheirOwnAndAFormatOfANewerProgramAsBmp) {
+  const FormatCase cases[] = {
+      {"Extension de l'image=0\n", ExtensionBmp, 6, ".bmp"},
+      {"Extension de l'image=1\n", ExtensionJpeg, 6, ".jpg"},
+      {"Extension de l'image=2\nCompression Png=9\n", ExtensionPng, 9, ".png"},
+      // Written by a program that knows more formats than this one, or a level it does not.
+      {"Extension de l'image=3\nCompression Png=12\n", ExtensionBmp, 9, ".bmp"},
+      {"Extension de l'image=2\nCompression Png=-4\n", ExtensionPng, 0, ".png"},
+  };
+  for (const FormatCase& c : cases) {
+    writeIni(where.userFile, QString::fromUtf8(c.stored));
+    TGrabForm& window = makeForm();
+    EXPECT_EQ(Prefs.ImageExtension, c.format) << c.stored;
+    EXPECT_EQ(controls::rgImageExtension(options())->ItemIndex(), int(c.format)) << c.stored;
+    EXPECT_EQ(Prefs.PngCompression, c.compression) << c.stored;
+    EXPECT_EQ(controls::PngCompressionBar(options())->value(), c.compression) << c.stored;
+    EXPECT_EQ(controls::gbPngCompression(options())->isHidden(), c.format != ExtensionPng);
+    EXPECT_TRUE(controls::DestLab(window)->text().endsWith(c.extension)) << c.stored;
+    form.reset();
+    Prefs = TPrefs();
+  }
+}
+
 TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame) {
   TGrabForm& window = makeForm();
   controls::rgImageExtension(options())->Item(1)->click();
@@ -132,6 +162,8 @@ TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame)
   controls::cbImagetteGauche(options())->click();
   controls::deDossierSave(options())->setText(path("typed"));  // typed: taken at the save
   controls::cbDeinterlaceImage(window)->click();
+  controls::PngCompressionBar(options())->setValue(2);
+  controls::cbWriteOrigin(options())->click();
   window.move(33, 44);
 
   window.ControlsToPrefs();
@@ -155,6 +187,8 @@ TEST_F(PicturesTest, ControlsToPrefsSavesWhatTheControlsShowAndLoadsBackTheSame)
   EXPECT_FALSE(loaded.LimitLength);
   EXPECT_FALSE(loaded.PictureAtLeft);
   EXPECT_TRUE(loaded.DeinterlacePictures);
+  EXPECT_EQ(loaded.PngCompression, 2);
+  EXPECT_FALSE(loaded.WriteOrigin);
   EXPECT_EQ(loaded.WindowLeft, 33);
   EXPECT_EQ(loaded.WindowTop, 44);
 }

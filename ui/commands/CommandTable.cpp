@@ -46,6 +46,7 @@ void TGrabForm::createCommands() {
       {&AproposAction, "AproposAction", restext::CmdAbout, none, "F1", true, false},
       {&BmpAction, "BmpAction", restext::CmdBmp, none, "Ctrl+B", false, false},
       {&JpegAction, "JpegAction", restext::CmdJpeg, none, "Ctrl+J", false, false},
+      {&PngAction, "PngAction", restext::CmdPng, none, "Ctrl+P", false, false},
       {&SecretAction, "SecretAction", restext::CmdSecret, none, "Ctrl+ScrollLock", false, false},
       {&snapAction, "snapAction", restext::CmdSnap, restext::CmdSnapHint, "F5", false, false},
       {&GrabAction, "GrabAction", restext::CmdGrab, restext::CmdGrabHint, "F12", false, false},
@@ -135,6 +136,7 @@ void TGrabForm::bindCommandHandlers() {
   bind(optionsAction, &TGrabForm::optionsActionExecute);
   bind(BmpAction, &TGrabForm::BmpActionExecute);
   bind(JpegAction, &TGrabForm::JpegActionExecute);
+  bind(PngAction, &TGrabForm::PngActionExecute);
   bind(SecretAction, &TGrabForm::SecretActionExecute);
   bind(snapAction, &TGrabForm::snapActionExecute);
   bind(GrabAction, &TGrabForm::GrabActionExecute);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <climits>
 
+#include "core/formats/PngFile.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/PrefsStore.h"
@@ -235,7 +236,7 @@ void TOptionsFrame::buildPicturesTab() {
   TabPictures->setObjectName("TabPictures");
   PageControl1->addTab(TabPictures, QString());
 
-  rgImageExtension = make<TRadioGroup>(TabPictures, "rgImageExtension", QRect(4, 4, 92, 64));
+  rgImageExtension = make<TRadioGroup>(TabPictures, "rgImageExtension", QRect(4, 4, 92, 84));
   GroupBox2 = make<QGroupBox>(TabPictures, "GroupBox2", QRect(100, 4, 124, 64));
   TrackBar1 = make<QSlider>(GroupBox2, "TrackBar1", QRect(6, 24, 84, 24));
   TrackBar1->setOrientation(Qt::Horizontal);
@@ -244,10 +245,21 @@ void TOptionsFrame::buildPicturesTab() {
   TrackBar1->setPageStep(10);
   Label1 = make<QLabel>(GroupBox2, "Label1", QRect(94, 26, 26, 18));
   GroupBox2->hide();  // shown for JPEG only
+  gbPngCompression = make<QGroupBox>(TabPictures, "gbPngCompression", QRect(100, 4, 124, 64));
+  PngCompressionBar = make<QSlider>(gbPngCompression, "PngCompressionBar", QRect(6, 24, 84, 24));
+  PngCompressionBar->setOrientation(Qt::Horizontal);
+  PngCompressionBar->setRange(MinPngCompression, MaxPngCompression);
+  PngCompressionBar->setValue(DefaultPngCompression);
+  PngCompressionBar->setPageStep(1);
+  labPngCompression = make<QLabel>(gbPngCompression, "labPngCompression", QRect(94, 26, 26, 18));
+  gbPngCompression->hide();  // shown for PNG only
 
-  rgImageRatio = make<TRadioGroup>(TabPictures, "rgImageRatio", QRect(4, 72, 220, 82));
+  cbWriteOrigin = make<QCheckBox>(TabPictures, "cbWriteOrigin", QRect(6, 92, 218, 18));
+  cbWriteOrigin->setChecked(true);  // Prefs.WriteOrigin's default
 
-  gbImageName = make<QGroupBox>(TabPictures, "gbImageName", QRect(4, 158, 220, 150));
+  rgImageRatio = make<TRadioGroup>(TabPictures, "rgImageRatio", QRect(4, 130, 220, 80));
+
+  gbImageName = make<QGroupBox>(TabPictures, "gbImageName", QRect(4, 212, 220, 136));
   Label3 = make<QLabel>(gbImageName, "Label3", QRect(8, 24, 40, 18));
   NomRacineEdit = make<QLineEdit>(gbImageName, "NomRacineEdit", QRect(50, 22, 160, 22));
   NomRacineEdit->setText(QStringLiteral("Pictorel"));  // Prefs.Root's default
@@ -315,6 +327,12 @@ void TOptionsFrame::ApplyEnglishTexts() {
   setHint(GroupBox2, restext::JpegQualityHint);
   setHint(TrackBar1, restext::TrackBarHint);
   Label1->setText(restext::JpegQualityShown);
+  gbPngCompression->setTitle(restext::PngCompressionCaption);
+  setHint(gbPngCompression, restext::PngCompressionHint);
+  setHint(PngCompressionBar, restext::PngTrackBarHint);
+  labPngCompression->setText(QString::number(PngCompressionBar->value()));
+  setCaption(cbWriteOrigin, restext::WriteOriginCaption);
+  setHint(cbWriteOrigin, restext::WriteOriginHint);
   rgImageRatio->setTitle(restext::ImageRatioCaption);
   setHint(rgImageRatio, restext::ImageRatioHint);
   {
@@ -373,14 +391,21 @@ void TOptionsFrame::connectControls() {
   connect(BitBtn2, &QPushButton::clicked, this, &TOptionsFrame::secretClicked);
 
   connect(rgImageExtension, &TRadioGroup::Click, this, [this](int index) {
-    Prefs.ImageExtension = index == 1 ? ExtensionJpeg : ExtensionBmp;
-    GroupBox2->setVisible(Prefs.ImageExtension == ExtensionJpeg);
+    Prefs.ImageExtension =
+        ImageExtensionChoice(std::clamp(index, int(ExtensionBmp), int(ExtensionPng)));
+    showFormatGroups(Prefs.ImageExtension);
     emit imageExtensionChanged();
   });
   connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
     Label1->setText(QString::number(position));
     Prefs.JpegQuality = position;
   });
+  connect(PngCompressionBar, &QSlider::valueChanged, this, [this](int level) {
+    labPngCompression->setText(QString::number(level));
+    Prefs.PngCompression = level;
+  });
+  connect(cbWriteOrigin, &QCheckBox::toggled, this,
+          [](bool checked) { Prefs.WriteOrigin = checked; });
   connect(rgImageRatio, &TRadioGroup::Click, this, [this](int index) {
     Prefs.ImageRatio = ImageRatioChoice(std::clamp(index, int(RatioNative), int(RatioForced16x9)));
     emit imageRatioChanged();
@@ -436,9 +461,12 @@ void TOptionsFrame::ShowPreferences(const TPrefs& prefs) {
   setQuietly(cbLimiterLongueur, [&](QCheckBox* c) { c->setChecked(prefs.LimitLength); });
   setQuietly(RacineLengthEdit, [&](QSpinBox* c) { c->setValue(prefs.RootLength); });
   setQuietly(rgImageExtension, [&](TRadioGroup* c) { c->SetItemIndex(prefs.ImageExtension); });
-  GroupBox2->setVisible(prefs.ImageExtension == ExtensionJpeg);
+  showFormatGroups(prefs.ImageExtension);
   setQuietly(TrackBar1, [&](QSlider* c) { c->setValue(prefs.JpegQuality); });
   Label1->setText(QString::number(TrackBar1->value()));
+  setQuietly(PngCompressionBar, [&](QSlider* c) { c->setValue(prefs.PngCompression); });
+  labPngCompression->setText(QString::number(PngCompressionBar->value()));
+  setQuietly(cbWriteOrigin, [&](QCheckBox* c) { c->setChecked(prefs.WriteOrigin); });
   setQuietly(rgImageRatio, [&](TRadioGroup* c) { c->SetItemIndex(prefs.ImageRatio); });
   if (NomRacineEdit->text() != prefs.Root)
     setQuietly(NomRacineEdit, [&](QLineEdit* c) { c->setText(prefs.Root); });
@@ -460,8 +488,11 @@ void TOptionsFrame::ReadPreferences(TPrefs& prefs) const {
   prefs.SaveOnQuit = cbPrefsQuittant->isChecked();
   prefs.PictureAtLeft = cbImagetteGauche->isChecked();
   if (rgImageExtension->ItemIndex() >= 0)
-    prefs.ImageExtension = rgImageExtension->ItemIndex() == 1 ? ExtensionJpeg : ExtensionBmp;
+    prefs.ImageExtension = ImageExtensionChoice(
+        std::clamp(rgImageExtension->ItemIndex(), int(ExtensionBmp), int(ExtensionPng)));
   prefs.JpegQuality = TrackBar1->value();
+  prefs.PngCompression = PngCompressionBar->value();
+  prefs.WriteOrigin = cbWriteOrigin->isChecked();
   if (rgImageRatio->ItemIndex() >= 0)
     prefs.ImageRatio =
         ImageRatioChoice(std::clamp(rgImageRatio->ItemIndex(), int(RatioNative), int(RatioForced16x9)));
@@ -510,6 +541,11 @@ void TOptionsFrame::updateNamingVisibility() {
 }
 
 QString TOptionsFrame::folderText() const { return deDossierSave->text(); }
+
+void TOptionsFrame::showFormatGroups(int imageExtension) {
+  GroupBox2->setVisible(imageExtension == ExtensionJpeg);
+  gbPngCompression->setVisible(imageExtension == ExtensionPng);
+}
 
 void TOptionsFrame::ShowOptions() {
   show();

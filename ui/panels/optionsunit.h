@@ -137,6 +137,10 @@ class TOptionsFrame : public QFrame {
   QGroupBox* GroupBox2 = nullptr;
   QSlider* TrackBar1 = nullptr;
   QLabel* Label1 = nullptr;
+  QGroupBox* gbPngCompression = nullptr;  // shown for PNG only
+  QSlider* PngCompressionBar = nullptr;
+  QLabel* labPngCompression = nullptr;
+  QCheckBox* cbWriteOrigin = nullptr;
   TRadioGroup* rgImageRatio = nullptr;
   QGroupBox* gbImageName = nullptr;
   QLabel* Label3 = nullptr;
@@ -158,4 +162,6 @@ class TOptionsFrame : public QFrame {
 
   void numEditChange();
   void DigitsEditChange(int digits);
+  // The quality or the compression group, as the format asks.
+  void showFormatGroups(int imageExtension);
 };

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "core/formats/PngFile.h"
 #include "core/settings/IntervalloLogic.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
@@ -127,6 +128,15 @@ void CommandList::runCommand(const TparamObject& command, size_t& index) {
       if (!argument.isEmpty())
         Prefs.JpegQuality = std::clamp(StrToIntSafe(argument), MinJpegQuality, MaxJpegQuality);
       Prefs.ImageExtension = ExtensionJpeg;
+      m_session.UpdateNextName();
+      m_host.PreferencesChanged();
+      break;
+    case u'K':
+      // PNG, at the compression given (0..9) or the one in force.
+      if (!argument.isEmpty())
+        Prefs.PngCompression =
+            std::clamp(StrToIntSafe(argument), MinPngCompression, MaxPngCompression);
+      Prefs.ImageExtension = ExtensionPng;
       m_session.UpdateNextName();
       m_host.PreferencesChanged();
       break;

@@ -7,7 +7,9 @@
 
 #include "core/Log.h"
 #include "core/settings/Preferences.h"
+#include "core/sources/GrabFile.h"
 #include "core/sources/ProgramFlags.h"
+#include "core/sources/RecordingTimes.h"
 
 Q_LOGGING_CATEGORY(lcSession, "pictorel.session")
 
@@ -31,6 +33,10 @@ void Session::Install(std::unique_ptr<TGrab> source, std::unique_ptr<TGrabPositi
   ++m_serial;
   m_reading = {};
   m_frame = {};
+  // A file's recording time is read while it loads, so that its pictures need not wait.
+  if (m_recordingTimes && Prefs.WriteOrigin)
+    if (const auto* file = dynamic_cast<const TgrabFile*>(m_source.get()))
+      m_recordingTimes->Prepare(file->FileName);
   emit sourceChanged();
 }
 

@@ -15,6 +15,8 @@
 #include "core/sources/GrabUnit.h"
 #include "ui/session/Snapshot.h"
 
+class RecordingTimes;
+
 // What the source said at the last reading.
 struct PositionReading {
   QString Timecode;  // the position's text
@@ -92,6 +94,8 @@ class Session : public QObject {
   const PositionReading& Reading() const { return m_reading; }
 
   // --- Pictures
+  // Where the recording times of files are read (null: pictures of files say none). Not owned.
+  void SetRecordingTimes(RecordingTimes* times) { m_recordingTimes = times; }
   // Grabs the frame shown (the grab may wait for a frame on its way). The picture becomes the
   // one in the panel (pictureTaken) when the source is ready; false when there was no frame, the
   // source changed during the grab or the session was torn down.
@@ -104,10 +108,14 @@ class Session : public QObject {
   QSize GrabbedFrameSize() const;
   const Snapshot& Picture() const { return m_picture; }
   void ClearPicture();
-  // Writes the picture in the panel in the format chosen now, under the name it was taken with.
-  // On success the picture reads as saved (pictureSaved), the number moves on and the next name
-  // is built again; on failure nothing changes.
+  // Writes the picture in the panel in the format chosen now, under the name it was taken with,
+  // saying where it comes from when that is asked (JPEG, PNG). A recording time still being read
+  // is waited for (the window's events go on meanwhile, Escape ends the wait). On success the
+  // picture reads as saved (pictureSaved), the number moves on and the next name is built again;
+  // on failure nothing changes.
   PictureWriteResult WritePicture();
+  // The longest a save waits for a recording time.
+  static constexpr int RecordingTimeWaitMs = 15000;
 
   // --- Names
   // The root in force: the fixed one, or the video file's name.
@@ -135,6 +143,9 @@ class Session : public QObject {
   void buildNumberedName();
   void buildTimecodeName(const QString& timecode);
   void setNextName(const NextNameState& next);
+  // Asks for the recording time of the picture just taken from a file.
+  void askRecordingTime(const QString& path, int64_t frameTime);
+  PictureEncoding encodingNow() const;
 
   std::unique_ptr<TGrab> m_source;
   std::unique_ptr<TGrabPosition> m_position;
@@ -147,4 +158,6 @@ class Session : public QObject {
   QString m_numberText;
   int m_counter = 0;
   NextNameState m_next;
+  RecordingTimes* m_recordingTimes = nullptr;
+  uint64_t m_originSerial = 0;
 };

@@ -5,6 +5,10 @@
 #include "core/settings/Preferences.h"
 #include "core/settings/naming.h"
 #include "core/settings/PSFunctions.h"
+#include "core/sources/FlagWait.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/ProgramFlags.h"
+#include "core/sources/RecordingTimes.h"
 #include "ui/session/Session.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
@@ -43,11 +47,50 @@ bool Session::TakeSnapshot() {
   if (shot.Picture.IsEmpty()) return false;
   shot.Timecode = framePosition->GetText();
   shot.Time = framePosition->PlayTime();
+  shot.Origin = OriginOf(*m_source, *framePosition);
   if (Prefs.NameSuffixKind == SuffixTimecode) buildTimecodeName(shot.Timecode);
   shot.FileName = m_next.FileName;
   m_picture = std::move(shot);
+  if (Prefs.WriteOrigin && m_source->Kind() == SourceKind::File)
+    askRecordingTime(m_picture.Origin.Source, m_picture.Time);
   emit pictureTaken(m_picture);
   return true;
+}
+
+void Session::askRecordingTime(const QString& path, int64_t frameTime) {
+  if (!m_recordingTimes || path.isEmpty()) return;
+  const uint64_t serial = ++m_originSerial;
+  m_picture.RecordedPending = true;
+  m_picture.OriginSerial = serial;
+  m_recordingTimes->Lookup(path, frameTime, this,
+                           [this, serial](std::optional<RecordingTime> when) {
+                             // The answer for a picture since replaced changes nothing.
+                             if (m_picture.OriginSerial != serial || !m_picture.RecordedPending)
+                               return;
+                             m_picture.RecordedPending = false;
+                             m_picture.Origin.Recorded = when;
+                             WakeWaiters();
+                           });
+}
+
+PictureEncoding Session::encodingNow() const {
+  PictureEncoding encoding;
+  switch (Prefs.ImageExtension) {
+    case ExtensionJpeg:
+      encoding.format = PictureFormat::JPEG;
+      break;
+    case ExtensionPng:
+      encoding.format = PictureFormat::PNG;
+      break;
+    default:
+      encoding.format = PictureFormat::BMP;
+      break;
+  }
+  encoding.jpegQuality = Prefs.JpegQuality;
+  encoding.pngCompression = Prefs.PngCompression;
+  if (Prefs.WriteOrigin && encoding.format != PictureFormat::BMP)
+    encoding.origin = m_picture.Origin;
+  return encoding;
 }
 
 void Session::ClearPicture() { m_picture = {}; }
@@ -58,10 +101,24 @@ PictureWriteResult Session::WritePicture() {
     written.errorText = QStringLiteral("no picture to save");
     return written;
   }
+  if (Prefs.WriteOrigin && Prefs.ImageExtension != ExtensionBmp && m_picture.RecordedPending) {
+    // The file's reading is under way (it began with the snapshot): the picture waits for it,
+    // whichever picture is in the panel once it comes.
+    const uint64_t abort = AbortCount.load();
+    const bool answered = WaitUntil(
+        [&] { return m_tornDown || !m_picture.RecordedPending || AbortCount.load() != abort; },
+        RecordingTimeWaitMs);
+    if (m_tornDown || m_picture.IsEmpty()) {
+      written.errorText = QStringLiteral("no picture to save");
+      return written;
+    }
+    if (!answered || m_picture.RecordedPending) {
+      qCInfo(lcSession) << "picture saved without its recording time: not read in time";
+      m_picture.RecordedPending = false;
+    }
+  }
   // The format chosen now; the name (with its extension) is the one fixed by the snapshot.
-  const PictureFormat format =
-      Prefs.ImageExtension == ExtensionBmp ? PictureFormat::BMP : PictureFormat::JPEG;
-  written = WritePictureFile(m_picture.Picture, m_picture.FileName, format, Prefs.JpegQuality);
+  written = WritePictureFile(m_picture.Picture, m_picture.FileName, encodingNow());
   if (!written) {
     // The picture stays, unsaved; the number does not move.
     qCInfo(lcSession) << "picture not written:" << written.errorText;

@@ -4,8 +4,12 @@
 #include <QImage>
 #include <cstring>
 
+#include "core/Version.h"
+#include "core/devices/DiscLayout.h"
 #include "core/formats/deinter.h"
 #include "core/settings/Preferences.h"
+#include "core/sources/GrabFile.h"
+#include "core/sources/grabCD.h"
 #include "core/text/restext.h"
 
 namespace {
@@ -42,6 +46,34 @@ QString AspectName(int imageRatio) {
   if (imageRatio == RatioForced4x3) return restext::Aspect4x3;
   if (imageRatio == RatioForced16x9) return restext::Aspect16x9;
   return restext::AspectNative;
+}
+
+PictureOrigin OriginOf(const TGrab& source, const TGrabPosition& framePosition) {
+  PictureOrigin origin;
+  origin.Timecode = framePosition.GetText();
+  origin.Software = restext::ProductName + u' ' + QLatin1String(pictorel_version::Text);
+  switch (source.Kind()) {
+    case SourceKind::File:
+      if (const auto* file = dynamic_cast<const TgrabFile*>(&source))
+        origin.Source = file->FileName;
+      break;
+    case SourceKind::Disc: {
+      origin.Source = source.Description;
+      if (const auto* disc = dynamic_cast<const TgrabCD*>(&source)) {
+        const QString count = TrackCountText(disc->Tracks.size());
+        if (origin.Source.endsWith(count)) origin.Source.chop(count.size());
+      }
+      break;
+    }
+    case SourceKind::Capture:
+      origin.Source = source.Description;
+      if (!source.IsTape)  // a live picture is filmed as it is taken
+        origin.Recorded = LocalRecordingTime(QDateTime::currentDateTimeUtc(), 0);
+      break;
+    case SourceKind::Empty:
+      break;
+  }
+  return origin;
 }
 
 Bitmap MakePicture(const Bitmap& frame, QSize size, bool deinterlace) {

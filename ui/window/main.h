@@ -146,6 +146,7 @@ class TGrabForm : public QWidget, public CommandListHost {
   bool ImagetteGaucheActionChecked() const { return m_pictureAtLeft; }
   void BmpActionExecute();
   void JpegActionExecute();
+  void PngActionExecute();
   void RatioNormalActionExecute();
   void Ratio4x3ActionExecute();
   void Ratio16x9ActionExecute();
@@ -193,6 +194,7 @@ class TGrabForm : public QWidget, public CommandListHost {
   TAction* AproposAction = nullptr;
   TAction* BmpAction = nullptr;
   TAction* JpegAction = nullptr;
+  TAction* PngAction = nullptr;
   TAction* SecretAction = nullptr;
   TAction* snapAction = nullptr;
   TAction* GrabAction = nullptr;

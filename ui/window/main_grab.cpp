@@ -267,6 +267,12 @@ void TGrabForm::JpegActionExecute() {
   UpdateNextName();
 }
 
+void TGrabForm::PngActionExecute() {
+  Prefs.ImageExtension = ExtensionPng;
+  m_options->ShowPreferences(Prefs);
+  UpdateNextName();
+}
+
 void TGrabForm::RatioNormalActionExecute() { chooseImageRatio(RatioNative); }
 
 void TGrabForm::Ratio4x3ActionExecute() { chooseImageRatio(RatioForced4x3); }

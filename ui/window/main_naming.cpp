@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "core/desktop/Dialogs.h"
 #include "core/desktop/ShellServices.h"
@@ -70,7 +71,8 @@ void TGrabForm::reportFolderProblem(const QString& folder) {
 
 void TGrabForm::DossierSaveActionExecute() {
   if (isTornDown() || !dialogs()) return;
-  int filter = Prefs.ImageExtension == ExtensionJpeg ? 1 : 0;
+  // The filter entries follow the format choice: BMP, JPEG, PNG.
+  int filter = std::clamp(int(Prefs.ImageExtension), int(ExtensionBmp), int(ExtensionPng));
   const QString chosen =
       dialogs()->AskSaveFile(sd.Title, Prefs.PicturesFolder + m_session->CurrentRoot(), sd.Filter,
                              &filter);

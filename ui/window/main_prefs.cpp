@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/desktop/Dialogs.h"
+#include "core/formats/PngFile.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/naming.h"
@@ -88,7 +89,7 @@ void TGrabForm::PrefsToControls() {
 
   // Choices outside their range fall back to their defaults.
   const TPrefs defaults;
-  if (Prefs.ImageExtension < ExtensionBmp || Prefs.ImageExtension > ExtensionJpeg)
+  if (Prefs.ImageExtension < ExtensionBmp || Prefs.ImageExtension > ExtensionPng)
     Prefs.ImageExtension = defaults.ImageExtension;
   if (Prefs.ImageRatio < RatioNative || Prefs.ImageRatio > RatioForced16x9)
     Prefs.ImageRatio = defaults.ImageRatio;
@@ -98,6 +99,7 @@ void TGrabForm::PrefsToControls() {
     Prefs.IntervalloUnit = defaults.IntervalloUnit;
 
   Prefs.JpegQuality = std::clamp(Prefs.JpegQuality, 1, 100);
+  Prefs.PngCompression = std::clamp(Prefs.PngCompression, MinPngCompression, MaxPngCompression);
   Prefs.Digits = std::clamp(Prefs.Digits, 0, MaxDigits);
   cbMuteVideo->setChecked(Prefs.MuteSound);  // its handler sets the sound
   GaugeVolume->SetProgress(Prefs.SoundVolume);
