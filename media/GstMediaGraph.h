@@ -153,6 +153,10 @@ class GstMediaGraph : public MediaGraph {
     bool frameSeen = false;
     bool counted = false;    // the steps to the target are counted from a frame after the landing
     int64_t lastBelow = -1;  // the last frame before the target seen since the seek landed
+    // Frames seen on the way, and as many as the watchdog saw last: a check that still brings
+    // frames (a loaded machine stepping through large frames) is not given up.
+    uint64_t framesSeen = 0;
+    uint64_t framesAtWatchdog = 0;
   };
   bool admitFrame(const HeldFrameStamp& stamp);  // streaming thread
   bool takeOverVideoEnd();                       // streaming thread

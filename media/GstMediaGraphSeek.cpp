@@ -514,6 +514,7 @@ bool GstMediaGraph::admitFrame(const HeldFrameStamp& stamp) {
     return true;
   }
   m_seek.frameSeen = true;
+  ++m_seek.framesSeen;
   const uint64_t serial = m_seek.serial;
   if (m_seekShiftMoved.exchange(false) && m_seek.phase == SeekPhase::Landing) {
     // The seek went by a count the demuxer's seeks do not use: made again by theirs.
@@ -663,6 +664,12 @@ void GstMediaGraph::onSeekWatchdog() {
   {
     std::lock_guard lock(m_seekLock);
     if (m_seek.phase == SeekPhase::Idle) return;
+    // Still bringing frames towards its target: slow, not stuck.
+    if (m_seek.phase == SeekPhase::Stepping && m_seek.framesSeen != m_seek.framesAtWatchdog) {
+      m_seek.framesAtWatchdog = m_seek.framesSeen;
+      m_seekWatchdog->start(CorrectionTimeoutMs);
+      return;
+    }
     // A seek that brought nothing at all (a demuxer stuck past the last key frame) is retried
     // further back; anything else is given up on the frame held.
     correct = m_seek.phase == SeekPhase::Landing && !m_seek.frameSeen &&

@@ -208,6 +208,9 @@ TEST_F(SessionOriginTest, TheSaveWaitsForTheAnswerThatComesAfterTheSnapshot) {
   makeForm();
   session().SetRecordingTimes(&times);
   loadFakeFile(pictures::patternFrame(64, 48));
+  EXPECT_TRUE(times.prepared.isEmpty()) << "BMP pictures carry no time: nothing read at the load";
+  Prefs.ImageExtension = ExtensionPng;
+  loadFakeFile(pictures::patternFrame(64, 48));
   EXPECT_EQ(times.prepared, QStringList{"/videos/holiday_2007.avi"}) << "read while it loads";
   session().GoTo(QStringLiteral("0:00:01:05"), true);
   const QString file = takePng();

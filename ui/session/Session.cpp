@@ -33,8 +33,9 @@ void Session::Install(std::unique_ptr<TGrab> source, std::unique_ptr<TGrabPositi
   ++m_serial;
   m_reading = {};
   m_frame = {};
-  // A file's recording time is read while it loads, so that its pictures need not wait.
-  if (m_recordingTimes && Prefs.WriteOrigin)
+  // A file's recording time is read while it loads, so that its pictures need not wait; not for
+  // BMP pictures, which carry none (the reading would only take processor time from the load).
+  if (m_recordingTimes && Prefs.WriteOrigin && Prefs.ImageExtension != ExtensionBmp)
     if (const auto* file = dynamic_cast<const TgrabFile*>(m_source.get()))
       m_recordingTimes->Prepare(file->FileName);
   emit sourceChanged();
