@@ -48,15 +48,11 @@ gpointer pushTask(GstTaskPool*, GstTaskPoolFunction function, gpointer data, GEr
     delete task;
     return nullptr;
   }
-  return thread;  // joined by joinTask
-}
-
-void joinTask(GstTaskPool*, gpointer id) {
-  if (id) g_thread_join(static_cast<GThread*>(id));
-}
-
-void disposeHandle(GstTaskPool*, gpointer id) {
-  if (id) g_thread_unref(static_cast<GThread*>(id));
+  // Detached: a task that stops and starts again pushes anew without joining the thread it had,
+  // so a handle given back would be lost with its thread. The task's own join waits for its
+  // function to end.
+  g_thread_unref(thread);
+  return nullptr;
 }
 
 }  // namespace
@@ -66,8 +62,6 @@ static void idle_task_pool_class_init(IdleTaskPoolClass* klass) {
   pool->prepare = &preparePool;
   pool->cleanup = &cleanupPool;
   pool->push = &pushTask;
-  pool->join = &joinTask;
-  pool->dispose_handle = &disposeHandle;
 }
 
 static void idle_task_pool_init(IdleTaskPool*) {}

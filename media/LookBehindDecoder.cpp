@@ -367,6 +367,9 @@ bool LookBehindDecoder::openPipeline(const QByteArray& uri) {
       bus.get(),
       [](GstBus*, GstMessage* message, gpointer data) {
         auto* pipeline = static_cast<Pipeline*>(data);
+        // Nobody reads this bus: every message is dropped here, and a handler that drops a
+        // message owns it.
+        const auto owned = GstRef<GstMessage>::adopt(message);
         if (pipeline->pool && UseTaskPoolForNewTask(message, pipeline->pool.get()))
           return GST_BUS_DROP;
         // Prerolled, on a frame or on a gap (a stream whose first frame comes late).
