@@ -21,6 +21,7 @@
 #include "core/formats/ExifBlock.h"
 #include "core/formats/PictureFile.h"
 #include "core/formats/PictureMetadata.h"
+#include "tests/support/TimeZoneForTest.h"
 
 namespace {
 
@@ -162,27 +163,6 @@ PictureOrigin originOf(const QString& source, std::optional<RecordingTime> when)
   origin.Software = QStringLiteral("Pictorel 4.1.3");
   return origin;
 }
-
-// Sets the process's time zone for one test, and puts the old one back.
-class TimeZoneForTest {
- public:
-  explicit TimeZoneForTest(const char* zone)
-      : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~TimeZoneForTest() {
-    if (m_had)
-      qputenv("TZ", m_old);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  QByteArray m_old;
-  bool m_had;
-};
 
 class PictureOriginTest : public ::testing::Test {
  protected:

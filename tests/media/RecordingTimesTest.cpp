@@ -12,6 +12,7 @@
 #include "core/sources/FlagWait.h"
 #include "media/GstRecordingTimes.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/TimeZoneForTest.h"
 
 namespace {
 
@@ -73,27 +74,6 @@ TEST(RecordingTimesTest, EachDvFrameGivesItsOwnCamcorderStamp) {
 }
 
 namespace {
-
-// Sets the process's time zone for one test, and puts the old one back.
-class TimeZoneForTest {
- public:
-  explicit TimeZoneForTest(const char* zone)
-      : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~TimeZoneForTest() {
-    if (m_had)
-      qputenv("TZ", m_old);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  QByteArray m_old;
-  bool m_had;
-};
 
 struct CreatedCase {
   const char* fixture;

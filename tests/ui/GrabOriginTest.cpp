@@ -28,6 +28,7 @@
 #include "tests/support/TestMedia.h"
 #include "tests/ui/RealClipFixture.h"
 #include "tests/ui/WindowControls.h"
+#include "tests/support/TimeZoneForTest.h"
 
 namespace {
 
@@ -65,27 +66,6 @@ QByteArray pixelsOf(const QImage& image) {
     bytes.append(reinterpret_cast<const char*>(bgr.constScanLine(y)), bgr.width() * 3);
   return bytes;
 }
-
-// Sets the process's time zone for one test, and puts the old one back.
-class TimeZoneForTest {
- public:
-  explicit TimeZoneForTest(const char* zone)
-      : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~TimeZoneForTest() {
-    if (m_had)
-      qputenv("TZ", m_old);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  QByteArray m_old;
-  bool m_had;
-};
 
 class GrabOriginTest : public pictures::RealClipTest {
  protected:
