@@ -47,6 +47,13 @@ inline bool makeClip(const QString& target, const QString& size, int seconds, in
   return QFile::rename(partial, target);
 }
 
+// The text as one word of a POSIX shell command line.
+inline QString shellQuoted(const QString& text) {
+  QString quoted = text;
+  quoted.replace('\'', "'\\''");
+  return '\'' + quoted + '\'';
+}
+
 // An empty folder.
 inline QString freshFolder(const QString& path) {
   QDir(path).removeRecursively();

@@ -1,9 +1,10 @@
 // The first picture of a file as one command line, against ffmpeg doing the same:
 //   pictorel +Z -C /S=dir "/F=clip.mp4" /N=0000 /B /G /Q   (the real binary, off screen)
 //   ffmpeg -i clip.mp4 -frames:v 1 out.bmp
-// on the 1080p long-GOP benchmark clip, or on one of the 4K clips of bench/frame_step. Both are timed by hyperfine in rounds that alternate
-// which command goes first, so that a busy machine weighs on both alike; the figure is the median
-// of the rounds' ratios of median wall times. Goal: at most 1.0.
+// on the 1080p long-GOP benchmark clip, or on one of the 4K clips of bench/frame_step. Both are
+// timed by hyperfine in rounds that alternate which command goes first, so that a busy machine
+// weighs on both alike; the figure is the median of the rounds' ratios of median wall times. Goal:
+// at most 1.0.
 //
 // Usage: first_picture [media folder] [rounds] [1080p | uhd-h264 | uhd-hevc10]. The clip is
 // generated there once and reused.
@@ -25,12 +26,6 @@ struct Timing {
   double wall = 0;  // median of the round's runs, s
   double cpu = 0;   // mean user + system, s
 };
-
-QString shellQuoted(const QString& text) {
-  QString quoted = text;
-  quoted.replace('\'', "'\\''");
-  return '\'' + quoted + '\'';
-}
 
 // One hyperfine round over the commands in the order given; empty on failure.
 std::vector<Timing> hyperfineRound(const QStringList& commands, const QStringList& prepares,
@@ -80,11 +75,11 @@ int main(int argc, char** argv) {
   QDir().mkpath(theirs);
   const QProcessEnvironment env = bench::offscreen(work + "/config");
 
-  const QString pictorel = QStringList{shellQuoted(PICTOREL_BINARY),
+  const QString pictorel = QStringList{bench::shellQuoted(PICTOREL_BINARY),
                                        "+Z",
                                        "-C",
-                                       shellQuoted("/S=" + ours),
-                                       shellQuoted("/F=" + clip),
+                                       bench::shellQuoted("/S=" + ours),
+                                       bench::shellQuoted("/F=" + clip),
                                        "/N=0000",
                                        "/B",
                                        "/G",
@@ -97,13 +92,13 @@ int main(int argc, char** argv) {
                                      "-nostdin",
                                      "-y",
                                      "-i",
-                                     shellQuoted(clip),
+                                     bench::shellQuoted(clip),
                                      "-frames:v",
                                      "1",
-                                     shellQuoted(theirs + "/out.bmp")}
+                                     bench::shellQuoted(theirs + "/out.bmp")}
                              .join(' ');
-  const QString clearOurs = "rm -f " + shellQuoted(ours) + "/*";
-  const QString clearTheirs = "rm -f " + shellQuoted(theirs) + "/*";
+  const QString clearOurs = "rm -f " + bench::shellQuoted(ours) + "/*";
+  const QString clearTheirs = "rm -f " + bench::shellQuoted(theirs) + "/*";
 
   std::vector<double> ratios, ourWalls, theirWalls, ourCpu, theirCpu;
   for (int round = 0; round < rounds; ++round) {

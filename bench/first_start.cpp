@@ -26,25 +26,20 @@ namespace {
 
 constexpr int RunsPerRound = 3;
 
-QString shellQuoted(const QString& text) {
-  QString quoted = text;
-  quoted.replace('\'', "'\\''");
-  return '\'' + quoted + '\'';
-}
-
 // The median wall times (s) of one hyperfine round over the commands in the order given; empty
 // on failure.
 std::vector<double> hyperfineRound(const QStringList& commands, const QString& prepare,
                                    const QString& json, const QProcessEnvironment& env) {
-  QStringList args{"--style", "none", "--runs", QString::number(RunsPerRound), "--export-json",
-                   json,      "--prepare", prepare};
+  QStringList args{"--style",       "none", "--runs",    QString::number(RunsPerRound),
+                   "--export-json", json,   "--prepare", prepare};
   args += commands;
   if (!bench::run("hyperfine", args, env)) return {};
   QFile file(json);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QJsonArray results = QJsonDocument::fromJson(file.readAll()).object()["results"].toArray();
   std::vector<double> medians;
-  for (const QJsonValue& result : results) medians.push_back(result.toObject()["median"].toDouble());
+  for (const QJsonValue& result : results)
+    medians.push_back(result.toObject()["median"].toDouble());
   if (medians.size() != size_t(commands.size())) return {};
   return medians;
 }
@@ -73,14 +68,21 @@ int main(int argc, char** argv) {
   env.insert("XDG_DATA_HOME", home + "/.local/share");
   env.remove("GST_REGISTRY");
   env.remove("GST_REGISTRY_1_0");
-  const QString newAccount = "rm -rf " + shellQuoted(home) + " && mkdir -p " + shellQuoted(home);
+  const QString newAccount =
+      "rm -rf " + bench::shellQuoted(home) + " && mkdir -p " + bench::shellQuoted(home);
 
-  const QString pictorel = QStringList{shellQuoted(PICTOREL_BINARY), "+Z", "-C",
-                                       shellQuoted("/S=" + pictures), shellQuoted("/F=" + clip),
-                                       "/N=0000", "/B", "/G", "/Q"}
+  const QString pictorel = QStringList{bench::shellQuoted(PICTOREL_BINARY),
+                                       "+Z",
+                                       "-C",
+                                       bench::shellQuoted("/S=" + pictures),
+                                       bench::shellQuoted("/F=" + clip),
+                                       "/N=0000",
+                                       "/B",
+                                       "/G",
+                                       "/Q"}
                                .join(' ');
   const QString gstLaunch =
-      "gst-launch-1.0 -q filesrc location=" + shellQuoted(clip) +
+      "gst-launch-1.0 -q filesrc location=" + bench::shellQuoted(clip) +
       " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! fakesink num-buffers=1";
 
   std::vector<double> ratios, ours, theirs;
