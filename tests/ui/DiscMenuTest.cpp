@@ -275,7 +275,14 @@ TEST_F(DiscMenuTest, TitleSetOfThreeTitlesIsOneTrackWithTheRefreshRunning) {
   w.tbMouseDown();
   controls::tb(w)->setValue(int(ProgressScale * 3 / 4));
   w.tbMouseUp();
-  EXPECT_TRUE(WaitUntil([&] { return heldFrameIndex() >= 137 && heldFrameIndex() <= 139; }, 10000))
+  // Judged once the move is over: on its way, a landing past the target is corrected from
+  // further back, through frames outside the range.
+  const auto landedIn = [&](int first, int last) {
+    if (dm->fg().MoveUnderWay()) return false;
+    const int index = heldFrameIndex();
+    return index >= first && index <= last;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return landedIn(137, 139); }, 10000))
       << "three quarters in: the third title, " << heldFrameIndex();
   w.AvanceEndActionExecute();
   EXPECT_TRUE(waitForDiscFrame(184)) << heldFrameIndex();
