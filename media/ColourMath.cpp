@@ -5,7 +5,9 @@
 
 Matrix3 RgbToXyz(const Chromaticities& p) {
   // Columns: each primary's XYZ at unit luminance, then scaled so that R = G = B = 1 is white.
-  const auto xyz = [](double x, double y) { return std::array<double, 3>{x / y, 1.0, (1 - x - y) / y}; };
+  const auto xyz = [](double x, double y) {
+    return std::array<double, 3>{x / y, 1.0, (1 - x - y) / y};
+  };
   const auto r = xyz(p.rx, p.ry), g = xyz(p.gx, p.gy), b = xyz(p.bx, p.by), w = xyz(p.wx, p.wy);
   const Matrix3 primaries{{{r[0], g[0], b[0]}, {r[1], g[1], b[1]}, {r[2], g[2], b[2]}}};
   const Matrix3 inverse = Inverse(primaries);

@@ -13,9 +13,9 @@ struct Chromaticities {
   double rx, ry, gx, gy, bx, by, wx, wy;
 };
 
-inline constexpr Chromaticities Bt709Primaries{0.640, 0.330, 0.300, 0.600,
+inline constexpr Chromaticities Bt709Primaries{0.640, 0.330, 0.300,  0.600,
                                                0.150, 0.060, 0.3127, 0.3290};
-inline constexpr Chromaticities Bt2020Primaries{0.708, 0.292, 0.170, 0.797,
+inline constexpr Chromaticities Bt2020Primaries{0.708, 0.292, 0.170,  0.797,
                                                 0.131, 0.046, 0.3127, 0.3290};
 
 // Linear RGB in `primaries` to CIE XYZ (Y = 1 for white).

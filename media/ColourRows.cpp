@@ -52,8 +52,7 @@ inline float within(float value, float least, float most) {
   return value < most ? value : most;
 }
 
-void loadSamples(const SampleRows& rows, int row, int count, uint32_t mask,
-                 float* __restrict out) {
+void loadSamples(const SampleRows& rows, int row, int count, uint32_t mask, float* __restrict out) {
   const uint8_t* __restrict p = rows.data + row * rows.stride;
   const int step = rows.pixelStride;
   if (rows.bytes == 1) {
@@ -94,8 +93,7 @@ void lightIndices(const float* __restrict light, int count, int* __restrict out)
   }
 }
 
-void blendRows(float* __restrict first, const float* __restrict second, int count,
-               float weight) {
+void blendRows(float* __restrict first, const float* __restrict second, int count, float weight) {
   for (int i = 0; i < count; ++i) first[i] += weight * (second[i] - first[i]);
 }
 
@@ -193,9 +191,8 @@ void storeBgr(const float* __restrict red, const float* __restrict green,
   }
 }
 
-void storeBgr(const int* __restrict red, const int* __restrict green,
-              const int* __restrict blue, int count, const uint8_t* __restrict table,
-              uint8_t* __restrict out) {
+void storeBgr(const int* __restrict red, const int* __restrict green, const int* __restrict blue,
+              int count, const uint8_t* __restrict table, uint8_t* __restrict out) {
   for (int x = 0; x < count; ++x) {
     out[3 * x] = table[blue[x]];
     out[3 * x + 1] = table[green[x]];
@@ -299,8 +296,8 @@ void ColourRows::chromaRow(const YuvFrame& frame, int row, Scratch& s) const {
     rows = between(row, r.subY, r.chromaCentredY, m_chromaHeight);
   }
   const int n = m_chromaWidth;
-  for (auto [samples, chroma, spread] : {std::tuple{&frame.u, &s.cb, &s.u},
-                                         std::tuple{&frame.v, &s.cr, &s.v}}) {
+  for (auto [samples, chroma, spread] :
+       {std::tuple{&frame.u, &s.cb, &s.u}, std::tuple{&frame.v, &s.cr, &s.v}}) {
     loadSamples(*samples, rows.first, n, mask, chroma->data());
     if (rows.secondWeight != 0 && rows.first != rows.second) {
       loadSamples(*samples, rows.second, n, mask, s.other.data());
@@ -345,8 +342,8 @@ void ColourRows::Convert(const YuvFrame& frame, uint8_t* bgr, ptrdiff_t bgrStrid
     chromaRow(frame, row, s);
     uint8_t* out = bgr + row * bgrStride;
     if (r.transfer == Transfer::Sdr) {
-      applyMatrix(s.y.data(), s.u.data(), s.v.data(), r.width, m_matrix, 0.0f, 255.0f,
-                  s.r.data(), s.g.data(), s.b.data());
+      applyMatrix(s.y.data(), s.u.data(), s.v.data(), r.width, m_matrix, 0.0f, 255.0f, s.r.data(),
+                  s.g.data(), s.b.data());
       storeBgr(s.r.data(), s.g.data(), s.b.data(), r.width, out);
     } else {
       hdrRow(s, out);

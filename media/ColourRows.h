@@ -32,8 +32,8 @@ enum class Transfer { Sdr, Pq, Hlg };
 // How a stream's samples become colour; fixed by its caps.
 struct ColourRecipe {
   int width = 0, height = 0;
-  int depth = 8;         // bits per sample
-  int subX = 2, subY = 2;  // luma samples per chroma sample, across and down (1, 2 or 4)
+  int depth = 8;                // bits per sample
+  int subX = 2, subY = 2;       // luma samples per chroma sample, across and down (1, 2 or 4)
   bool chromaCentredX = false;  // chroma between luma columns (JPEG) or on them (MPEG)
   bool chromaCentredY = true;
   bool fullRange = false;

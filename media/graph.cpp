@@ -48,7 +48,8 @@ GstMediaGraph& Tdm::Pipeline() { return *m_fg; }
 FrameHolder& Tdm::Superposer() { return *m_superposer; }
 
 bool Tdm::HighDynamicRange() {
-  auto converter = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(m_fg->Pipeline()), "color1"));
+  auto converter =
+      GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(m_fg->Pipeline()), "color1"));
   if (!converter) return false;
   auto input = GstRef<GstPad>::adopt(gst_element_get_static_pad(converter.get(), "sink"));
   auto caps = GstRef<GstCaps>::adopt(input ? gst_pad_get_current_caps(input.get()) : nullptr);

@@ -58,8 +58,9 @@ GstCaps* sinkCaps() {
 }
 
 GstCaps* srcCaps() {
-  return gst_caps_from_string("video/x-raw, format=(string)BGR, width=(int)[1, max], "
-                              "height=(int)[1, max]");
+  return gst_caps_from_string(
+      "video/x-raw, format=(string)BGR, width=(int)[1, max], "
+      "height=(int)[1, max]");
 }
 
 // The same pictures in the other pad's formats: the colour description stays on this side.
@@ -68,8 +69,8 @@ GstCaps* transformCaps(GstBaseTransform* trans, GstPadDirection direction, GstCa
   auto stripped = GstRef<GstCaps>::adopt(gst_caps_new_empty());
   for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
     GstStructure* s = gst_structure_copy(gst_caps_get_structure(caps, i));
-    gst_structure_remove_fields(s, "format", "colorimetry", "chroma-site",
-                                "mastering-display-info", "content-light-level", nullptr);
+    gst_structure_remove_fields(s, "format", "colorimetry", "chroma-site", "mastering-display-info",
+                                "content-light-level", nullptr);
     GstCapsFeatures* features = gst_caps_get_features(caps, i);
     gst_caps_append_structure_full(stripped.get(), s,
                                    features ? gst_caps_features_copy(features) : nullptr);

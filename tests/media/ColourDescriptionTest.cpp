@@ -52,9 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, Transfer::Sdr, 0},
         RecipeCase{"untagged_wide_sd_height_is_709",
                    "video/x-raw,format=I420,width=1280,height=544", Bt709, false, Transfer::Sdr, 0},
-        RecipeCase{"untagged_uhd_is_709_not_2020",
-                   "video/x-raw,format=I420,width=3840,height=2160", Bt709, false, Transfer::Sdr,
-                   0},
+        RecipeCase{"untagged_uhd_is_709_not_2020", "video/x-raw,format=I420,width=3840,height=2160",
+                   Bt709, false, Transfer::Sdr, 0},
         RecipeCase{"tag_wins_over_size",
                    "video/x-raw,format=I420,width=720,height=576,colorimetry=bt709", Bt709, false,
                    Transfer::Sdr, 0},
@@ -62,14 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "video/x-raw,format=I420,width=1920,height=1080,colorimetry=1:4:0:0", Bt601,
                    true, Transfer::Sdr, 0},
         RecipeCase{"range_only_keeps_size_default",
-                   "video/x-raw,format=I420,width=720,height=576,colorimetry=2:0:0:0", Bt601,
-                   false, Transfer::Sdr, 0},
+                   "video/x-raw,format=I420,width=720,height=576,colorimetry=2:0:0:0", Bt601, false,
+                   Transfer::Sdr, 0},
         RecipeCase{"bt2020_sdr_is_not_tone_mapped",
                    "video/x-raw,format=I420_10LE,width=1280,height=720,colorimetry=bt2020-10",
                    Bt2020, false, Transfer::Sdr, 0},
         RecipeCase{"pq_peak_from_content_light_level",
                    "video/x-raw,format=I420_10LE,width=1280,height=720,colorimetry=bt2100-pq,"
-                   "content-light-level=(string)4000:400,mastering-display-info=(string)34000:16000:13250:34500:"
+                   "content-light-level=(string)4000:400,mastering-display-info=(string)34000:"
+                   "16000:13250:34500:"
                    "7500:3000:15635:16450:10000000:1",
                    Bt2020, false, Transfer::Pq, 4000},
         RecipeCase{"pq_peak_from_mastering_display",
@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecipeCase{"pq_without_metadata_is_1000_nits",
                    "video/x-raw,format=I420_10LE,width=3840,height=2160,colorimetry=bt2100-pq",
                    Bt2020, false, Transfer::Pq, 1000},
-        RecipeCase{"hlg", "video/x-raw,format=I420_10LE,width=1920,height=1080,colorimetry=bt2100-hlg",
+        RecipeCase{"hlg",
+                   "video/x-raw,format=I420_10LE,width=1920,height=1080,colorimetry=bt2100-hlg",
                    Bt2020, false, Transfer::Hlg, 1000},
         RecipeCase{"hdr_transfer_alone_is_bt2020",
                    "video/x-raw,format=I420_10LE,width=1920,height=1080,colorimetry=2:0:14:0",
@@ -106,14 +107,11 @@ TEST_P(SitingTest, ChromaSiteFromCapsAndMpegWhenUnsaid) {
   EXPECT_EQ(recipe->chromaCentredY, c.centredY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, SitingTest,
-                         ::testing::Values(SitingCase{"", false, true},
-                                           SitingCase{"mpeg2", false, true},
-                                           SitingCase{"jpeg", true, true},
-                                           SitingCase{"dv", false, false}),
-                         [](const auto& info) {
-                           return std::string(*info.param.site ? info.param.site : "unsaid");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sites, SitingTest,
+    ::testing::Values(SitingCase{"", false, true}, SitingCase{"mpeg2", false, true},
+                      SitingCase{"jpeg", true, true}, SitingCase{"dv", false, false}),
+    [](const auto& info) { return std::string(*info.param.site ? info.param.site : "unsaid"); });
 
 TEST(RecipeTest, SubsamplingAndDepthFollowTheLayout) {
   const auto yuy2 = RecipeForCaps(caps("video/x-raw,format=YUY2,width=720,height=576").get());

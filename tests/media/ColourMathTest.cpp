@@ -33,9 +33,8 @@ TEST(ColourMathTest, PrimariesGiveTheLuminanceWeightsOfTheirMatrices) {
 }
 
 TEST(ColourMathTest, Bt2020ToBt709IsTheMatrixOfBt2087) {
-  const Matrix3 expected{{{1.6605, -0.5876, -0.0728},
-                          {-0.1246, 1.1329, -0.0083},
-                          {-0.0182, -0.1006, 1.1187}}};
+  const Matrix3 expected{
+      {{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083}, {-0.0182, -0.1006, 1.1187}}};
   const Matrix3 m = GamutConversion(Bt2020Primaries, Bt709Primaries);
   for (size_t i = 0; i < 3; ++i)
     for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], expected[i][j], 1e-3) << i << "," << j;

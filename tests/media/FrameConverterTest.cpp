@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, ThreadCountTest,
     ::testing::Values(
         LayoutCase{"I420_sd", "video/x-raw,format=I420,width=333,height=201"},
-        LayoutCase{"NV12_full_range", "video/x-raw,format=NV12,width=320,height=240,colorimetry=1:4:0:0"},
+        LayoutCase{"NV12_full_range",
+                   "video/x-raw,format=NV12,width=320,height=240,colorimetry=1:4:0:0"},
         LayoutCase{"YUY2_interlaced",
                    "video/x-raw,format=YUY2,width=720,height=576,interlace-mode=interleaved"},
         LayoutCase{"I420_interlaced_dv",
@@ -164,8 +165,8 @@ TEST(FrameConverterTest, RgbIsOnlyReorderedToBgr) {
 TEST(ContainerColourTest, FullRangeMp4ReachesTheDecoderAsFullRange) {
   EnsureGstInitialised();
   const QString clip = playback::media("colour/hd709pc.mp4");
-  const std::string description = "filesrc location=\"" + clip.toStdString() +
-                                  "\" ! decodebin ! appsink name=sink";
+  const std::string description =
+      "filesrc location=\"" + clip.toStdString() + "\" ! decodebin ! appsink name=sink";
   GError* error = nullptr;
   auto pipeline = GstRef<GstElement>::adoptFloating(gst_parse_launch(description.c_str(), &error));
   ASSERT_TRUE(pipeline) << (error ? error->message : "");

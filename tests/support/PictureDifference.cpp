@@ -10,8 +10,7 @@ int PictureDifference::WorstMax() const { return *std::max_element(max.begin(), 
 PictureDifference MeasureDifference(const Bitmap& picture, const Bitmap& reference) {
   PictureDifference difference;
   if (picture.IsEmpty() || picture.Width() != reference.Width() ||
-      picture.Height() != reference.Height() ||
-      picture.PixelFormat() != Bitmap::Format::BGR24 ||
+      picture.Height() != reference.Height() || picture.PixelFormat() != Bitmap::Format::BGR24 ||
       reference.PixelFormat() != Bitmap::Format::BGR24)
     return difference;
   difference.sameSize = true;

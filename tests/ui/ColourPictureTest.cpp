@@ -23,8 +23,10 @@ class ColourPictureTest : public pictures::RealClipTest {
     window.GrabActionExecute();
     const QString saved = window.session().Picture().FileName;
     EXPECT_TRUE(QFileInfo::exists(saved)) << "no picture saved from " << clip.toStdString();
-    const QString reference = TestMedia("colour/" + QFileInfo(clip).completeBaseName() + ".ref.png");
-    const PictureDifference difference = MeasureDifference(savedPicture(saved), savedPicture(reference));
+    const QString reference =
+        TestMedia("colour/" + QFileInfo(clip).completeBaseName() + ".ref.png");
+    const PictureDifference difference =
+        MeasureDifference(savedPicture(saved), savedPicture(reference));
     // Kept in the test report (--gtest_output=xml) for the figures.
     std::ostringstream figures;
     figures << difference;
@@ -67,9 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SdrCase{"uhduntagged.mp4", "UHD untagged: BT.709 limited, not BT.2020"},
                       SdrCase{"sdcentred.mp4", "SD, BT.601 full, chroma centred as JPEG sites it"},
                       SdrCase{"hd2020sdr10.mp4", "10-bit BT.2020 SDR: converted, not tone-mapped"}),
-    [](const auto& info) {
-      return QFileInfo(info.param.clip).completeBaseName().toStdString();
-    });
+    [](const auto& info) { return QFileInfo(info.param.clip).completeBaseName().toStdString(); });
 
 struct HdrCase {
   const char* clip;
@@ -94,8 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
     TransferFunctions, HdrColourTest,
     ::testing::Values(HdrCase{"pq.mp4", "1280 x 720 HDR  =>  1280 x 720 [native]"},
                       HdrCase{"hlg.mp4", "1280 x 720 HDR  =>  1280 x 720 [native]"}),
-    [](const auto& info) {
-      return QFileInfo(info.param.clip).completeBaseName().toStdString();
-    });
+    [](const auto& info) { return QFileInfo(info.param.clip).completeBaseName().toStdString(); });
 
 }  // namespace
