@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
 
 #include <string>
@@ -44,8 +45,9 @@ struct Converted {
 };
 
 // The first frame of `source` (a pipeline description ending in caps) through the converter
-// run by `threads` threads; without a converter when `threads` is negative.
-Converted convert(const std::string& source, int threads) {
+// run by `threads` threads; without a converter when `threads` is negative. A source with an
+// appsrc named "frames" is given `frame` as its one buffer.
+Converted convert(const std::string& source, int threads, const std::vector<uint8_t>& frame = {}) {
   EnsureGstInitialised();
   auto pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new(nullptr));
   GError* error = nullptr;
@@ -65,6 +67,12 @@ Converted convert(const std::string& source, int threads) {
     EXPECT_TRUE(gst_element_link(input, sink));
   }
   gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+  if (auto frames = GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(input), "frames"))) {
+    GstBuffer* buffer = gst_buffer_new_memdup(frame.data(), frame.size());
+    GST_BUFFER_PTS(buffer) = 0;
+    gst_app_src_push_buffer(GST_APP_SRC(frames.get()), buffer);
+    gst_app_src_end_of_stream(GST_APP_SRC(frames.get()));
+  }
   Converted out;
   if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), PrerollTimeout)) {
     const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
@@ -158,6 +166,30 @@ TEST(FrameConverterTest, RgbIsOnlyReorderedToBgr) {
     reordered = reordered && rgb.rows[i] == bgr.rows[i + 2] && rgb.rows[i + 1] == bgr.rows[i + 1] &&
                 rgb.rows[i + 2] == bgr.rows[i];
   EXPECT_TRUE(reordered);
+}
+
+// Interlaced 4:2:0 video carries each field's chroma in alternate chroma rows: a frame whose top
+// field is red and bottom field blue keeps every line's colour, none turns purple.
+TEST(FrameConverterTest, InterlacedChromaStaysWithinItsField) {
+  constexpr int Width = 16, Height = 16;
+  constexpr int ChromaWidth = Width / 2, ChromaHeight = Height / 2;
+  std::vector<uint8_t> frame(Width * Height, 128);
+  for (uint8_t red : {100, 200})  // Cb, then Cr: high in the top field's rows for Cr
+    for (int k = 0; k < ChromaHeight; ++k)
+      frame.insert(frame.end(), ChromaWidth, uint8_t(k % 2 == 0 ? red : 300 - red));
+  const Converted converted = convert(
+      "appsrc name=frames format=time caps=\"video/x-raw,format=I420,width=16,height=16,"
+      "framerate=25/1,interlace-mode=interleaved\" ! identity",
+      0, frame);
+  ASSERT_EQ(converted.rows.size(), size_t(Width * Height * 3));
+  for (int y = 0; y < Height; ++y) {
+    const uint8_t* pixel = &converted.rows[size_t(y * Width + Width / 2) * 3];
+    const int blue = pixel[0], red = pixel[2];
+    if (y % 2 == 0)
+      EXPECT_GT(red, blue + 100) << "top field line " << y;
+    else
+      EXPECT_GT(blue, red + 100) << "bottom field line " << y;
+  }
 }
 
 // The MP4 demuxer of GStreamer 1.22 declares full-range video limited; watched, the decoder
