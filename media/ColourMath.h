@@ -36,10 +36,26 @@ double HlgSystemGamma(double peakNits);
 // that shows it.
 double Bt1886InverseEotf(double linear);
 
-// John Hable's filmic curve as video tools use it for tone mapping: light in units of the SDR
-// reference white (100 nits); hable(x) / hable(peak) maps 0..peak onto 0..1.
+// A value as numerator over denominator, so that several divisions can become one.
+template <typename T>
+struct Fraction {
+  T numerator, denominator;
+};
+
+// John Hable's filmic curve as video tools use it for tone mapping, of light x in units of the
+// SDR reference white (100 nits): hable(x) / hable(peak) maps 0..peak onto 0..1. Here of
+// x = numerator / denominator, and as a fraction itself.
+template <typename T>
+constexpr Fraction<T> HableCurveFraction(T numerator, T denominator) {
+  constexpr T a = T(0.15), b = T(0.50), c = T(0.10), d = T(0.20), e = T(0.02), f = T(0.30);
+  const T n = numerator, m = denominator;
+  const T top = n * (n * a + b * c * m) + d * e * m * m;
+  const T bottom = n * (n * a + b * m) + d * f * m * m;
+  return {top - e / f * bottom, bottom};
+}
+
 template <typename T>
 constexpr T HableCurve(T x) {
-  constexpr T a = T(0.15), b = T(0.50), c = T(0.10), d = T(0.20), e = T(0.02), f = T(0.30);
-  return (x * (x * a + b * c) + d * e) / (x * (x * a + b) + d * f) - e / f;
+  const Fraction<T> curve = HableCurveFraction(x, T(1));
+  return curve.numerator / curve.denominator;
 }

@@ -11,6 +11,15 @@
 // table lookups stay one sample at a time. The passes compute each pixel alone and in the same
 // order whatever the row or band, so the pixels never depend on how a frame is split.
 
+// The arithmetic passes are compiled twice, for AVX2 (eight values at a time) and for the
+// baseline, and the processor's best is chosen once when the program loads. Neither uses fused
+// multiply-add, so both give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTOREL_VECTOR_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define PICTOREL_VECTOR_PASS
+#endif
+
 namespace {
 
 // Table sizes: the HDR signal (10 or 12 bits) is looked up at 16 steps per 10-bit code, the
@@ -52,7 +61,8 @@ inline float within(float value, float least, float most) {
   return value < most ? value : most;
 }
 
-void loadSamples(const SampleRows& rows, int row, int count, uint32_t mask, float* __restrict out) {
+PICTOREL_VECTOR_PASS void loadSamples(const SampleRows& rows, int row, int count, uint32_t mask,
+                                      float* __restrict out) {
   const uint8_t* __restrict p = rows.data + row * rows.stride;
   const int step = rows.pixelStride;
   if (rows.bytes == 1) {
@@ -83,7 +93,8 @@ void loadSamples(const SampleRows& rows, int row, int count, uint32_t mask, floa
 constexpr int32_t LightTableStart = (127 - LightOctaves) << 23;
 
 // The light table's index of light 0..1: its exponent and first mantissa bits.
-void lightIndices(const float* __restrict light, int count, int* __restrict out) {
+PICTOREL_VECTOR_PASS void lightIndices(const float* __restrict light, int count,
+                                       int* __restrict out) {
   for (int i = 0; i < count; ++i) {
     int32_t bits;
     std::memcpy(&bits, &light[i], 4);
@@ -93,14 +104,16 @@ void lightIndices(const float* __restrict light, int count, int* __restrict out)
   }
 }
 
-void blendRows(float* __restrict first, const float* __restrict second, int count, float weight) {
+PICTOREL_VECTOR_PASS void blendRows(float* __restrict first, const float* __restrict second,
+                                    int count, float weight) {
   for (int i = 0; i < count; ++i) first[i] += weight * (second[i] - first[i]);
 }
 
 // Chroma at every column from chroma at its own width.
-void spreadChroma(const float* __restrict in, int count, int width, int sub, bool centred,
-                  const int* __restrict left, const int* __restrict right,
-                  const float* __restrict rightWeight, float* __restrict out) {
+PICTOREL_VECTOR_PASS void spreadChroma(const float* __restrict in, int count, int width, int sub,
+                                       bool centred, const int* __restrict left,
+                                       const int* __restrict right,
+                                       const float* __restrict rightWeight, float* __restrict out) {
   if (sub == 1) {
     std::copy(in, in + width, out);
   } else if (sub == 2 && !centred) {
@@ -119,9 +132,11 @@ void spreadChroma(const float* __restrict in, int count, int width, int sub, boo
 }
 
 // R, G, B from Y', Cb, Cr, kept within [least, most].
-void applyMatrix(const float* __restrict y, const float* __restrict cb, const float* __restrict cr,
-                 int width, const ColourRows::Matrix m, float least, float most,
-                 float* __restrict red, float* __restrict green, float* __restrict blue) {
+PICTOREL_VECTOR_PASS void applyMatrix(const float* __restrict y, const float* __restrict cb,
+                                      const float* __restrict cr, int width,
+                                      const ColourRows::Matrix m, float least, float most,
+                                      float* __restrict red, float* __restrict green,
+                                      float* __restrict blue) {
   for (int x = 0; x < width; ++x) {
     const float luma = y[x] * m.luma;
     red[x] = within(luma + cr[x] * m.cr[0] + m.offset[0], least, most);
@@ -131,7 +146,8 @@ void applyMatrix(const float* __restrict y, const float* __restrict cb, const fl
 }
 
 // Indices of `count` values 0..1 into a table of `steps` entries.
-void tableIndices(const float* __restrict values, int count, int steps, int* __restrict out) {
+PICTOREL_VECTOR_PASS void tableIndices(const float* __restrict values, int count, int steps,
+                                       int* __restrict out) {
   const float top = float(steps - 1);
   for (int i = 0; i < count; ++i) out[i] = int(within(values[i], 0.0f, 1.0f) * top + 0.5f);
 }
@@ -141,14 +157,15 @@ void lookUp(const int* __restrict index, int count, const float* __restrict tabl
   for (int i = 0; i < count; ++i) out[i] = table[index[i]];
 }
 
-void weightedSum(const float* __restrict a, const float* __restrict b, const float* __restrict c,
-                 int count, const float* weights, float* __restrict out) {
+PICTOREL_VECTOR_PASS void weightedSum(const float* __restrict a, const float* __restrict b,
+                                      const float* __restrict c, int count, const float* weights,
+                                      float* __restrict out) {
   const float wa = weights[0], wb = weights[1], wc = weights[2];
   for (int i = 0; i < count; ++i) out[i] = wa * a[i] + wb * b[i] + wc * c[i];
 }
 
-void scale(float* __restrict red, float* __restrict green, float* __restrict blue, int count,
-           const float* __restrict gain) {
+PICTOREL_VECTOR_PASS void scale(float* __restrict red, float* __restrict green,
+                                float* __restrict blue, int count, const float* __restrict gain) {
   for (int i = 0; i < count; ++i) {
     red[i] *= gain[i];
     green[i] *= gain[i];
@@ -157,27 +174,31 @@ void scale(float* __restrict red, float* __restrict green, float* __restrict blu
 }
 
 // Light of the source primaries to tone-mapped BT.709 light.
-void toneMap(float* __restrict red, float* __restrict green, float* __restrict blue, int count,
-             const ColourRows::ToneMap t) {
+PICTOREL_VECTOR_PASS void toneMap(float* __restrict red, float* __restrict green,
+                                  float* __restrict blue, int count, const ColourRows::ToneMap t) {
   for (int x = 0; x < count; ++x) {
     const float r0 = red[x], g0 = green[x], b0 = blue[x];
     float r = t.gamut[0][0] * r0 + t.gamut[0][1] * g0 + t.gamut[0][2] * b0;
     float g = t.gamut[1][0] * r0 + t.gamut[1][1] * g0 + t.gamut[1][2] * b0;
     float b = t.gamut[2][0] * r0 + t.gamut[2][1] * g0 + t.gamut[2][2] * b0;
     // Light above twice the reference white loses its colour towards grey as it brightens, so
-    // that highlights look white rather than a clipped, oversaturated hue.
+    // that highlights look white rather than a clipped, oversaturated hue: each component
+    // becomes c + (L - c) * fade, fade = max(L - 2, e) / max(L, e) for luminance L. Then Hable's
+    // curve on the brightest component, the same factor on all three so that hues keep; what
+    // stays outside BT.709's gamut is clipped. Written over the fade's denominator, so that one
+    // division serves the fade, the curve and the factor.
     const float luminance = t.luminance[0] * r + t.luminance[1] * g + t.luminance[2] * b;
-    const float fade = atLeast(luminance - DesaturationStart, 1e-6f) / atLeast(luminance, 1e-6f);
-    r += (luminance - r) * fade;
-    g += (luminance - g) * fade;
-    b += (luminance - b) * fade;
-    // Hable's curve on the brightest component, the same factor on all three so that hues
-    // keep; what stays outside BT.709's gamut is clipped (black here, white by the table).
-    const float brightest = atLeast(atLeast(atLeast(r, g), b), 1e-6f);
-    const float gain = HableCurve(brightest) / (t.peakCurve * brightest);
-    red[x] = atLeast(r * gain, 0.0f);
-    green[x] = atLeast(g * gain, 0.0f);
-    blue[x] = atLeast(b * gain, 0.0f);
+    const float fadeTop = atLeast(luminance - DesaturationStart, 1e-6f);
+    const float fadeBottom = atLeast(luminance, 1e-6f);
+    const float keep = fadeBottom - fadeTop;
+    const float grey = luminance * fadeTop;
+    // The brightest faded component, times fadeBottom.
+    const float brightest = atLeast(keep * atLeast(atLeast(r, g), b) + grey, 1e-6f * fadeBottom);
+    const Fraction<float> curve = HableCurveFraction(brightest, fadeBottom);
+    const float gain = curve.numerator / (curve.denominator * t.peakCurve * brightest);
+    red[x] = atLeast((r * keep + grey) * gain, 0.0f);
+    green[x] = atLeast((g * keep + grey) * gain, 0.0f);
+    blue[x] = atLeast((b * keep + grey) * gain, 0.0f);
   }
 }
 
