@@ -3,6 +3,8 @@
 #include <gst/gst.h>
 
 #include "core/sources/ProgramFlags.h"
+#include "media/ColourDescription.h"
+#include "media/ContainerColour.h"
 #include "media/FrameConverter.h"
 #include "media/GstMediaGraph.h"
 #include "media/GstRef.h"
@@ -27,6 +29,8 @@ bool linkPads(GstPad* source, GstPad* sink) {
 Tdm::Tdm()
     : m_superposer(std::make_unique<Tpx_Superposer>()), m_fg(std::make_unique<GstMediaGraph>()) {
   m_fg->SetFrameHolder(m_superposer.get());
+  // The decoders must know the true colour range of MP4 video before they decode it.
+  WatchDemuxedColour(GST_BIN(m_fg->Pipeline()));
   m_fg->OnComplete = [this] { fgGraphComplete(); };
   m_fg->OnDeviceLost = [this] {
     if (fgGraphDeviceLost) fgGraphDeviceLost();
@@ -42,6 +46,15 @@ MediaGraph& Tdm::fg() { return *m_fg; }
 GstMediaGraph& Tdm::Pipeline() { return *m_fg; }
 
 FrameHolder& Tdm::Superposer() { return *m_superposer; }
+
+bool Tdm::HighDynamicRange() {
+  auto converter =
+      GstRef<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(m_fg->Pipeline()), "color1"));
+  if (!converter) return false;
+  auto input = GstRef<GstPad>::adopt(gst_element_get_static_pad(converter.get(), "sink"));
+  auto caps = GstRef<GstCaps>::adopt(input ? gst_pad_get_current_caps(input.get()) : nullptr);
+  return IsHdrVideo(caps.get());
+}
 
 uint8_t Tdm::InsertFrameFilter() {
   try {

@@ -27,6 +27,8 @@ class Tdm : public GraphModule {
   // discarding sink. 0 success, 1 unexpected failure, 2 no video stream, several, or no chain.
   uint8_t InsertFrameFilter() override;
   FrameHolder& Superposer() override;
+  // From the decoded video's caps as "color1" took them; false before any video has come.
+  bool HighDynamicRange() override;
 
   // Graph events, on the user-interface thread.
   void fgGraphComplete() {}

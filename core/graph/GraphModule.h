@@ -44,4 +44,6 @@ class GraphModule {
   // unexpected failure, 2 no video stream, more than one, or the chain cannot be built.
   virtual uint8_t InsertFrameFilter() = 0;
   virtual FrameHolder& Superposer() = 0;
+  // Whether the video linked is HDR, its frames tone-mapped into SDR for holding.
+  virtual bool HighDynamicRange() { return false; }
 };

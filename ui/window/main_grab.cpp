@@ -109,9 +109,12 @@ void TGrabForm::layoutForFrame(QSize frame) {
   PictureWidth = picture.width();
   PictureHeight = picture.height();
 
-  labTaille->setText(!frame.isEmpty() ? QStringLiteral("%1 x %2  =>  %3 x %4 [%5]")
+  // An HDR source says so beside its size: its pictures are tone-mapped, not its own colours.
+  const bool hdr = !frame.isEmpty() && graphModule() && graphModule()->HighDynamicRange();
+  labTaille->setText(!frame.isEmpty() ? QStringLiteral("%1 x %2%3  =>  %4 x %5 [%6]")
                                             .arg(frame.width())
                                             .arg(frame.height())
+                                            .arg(hdr ? QStringLiteral(" HDR") : QString())
                                             .arg(PictureWidth)
                                             .arg(PictureHeight)
                                             .arg(AspectName(Prefs.ImageRatio))
