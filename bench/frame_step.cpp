@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
     WaitUntil([] { return false; }, 1000);  // the user reads the frame; the machine is idle
     for (int s = 1; s <= StepsPerPoint; ++s) {
       step(&TgrabFile::ReculeLow, restFrame - s, backRested);
-      if (s == 1) rested.push_back(backRested.back());
+      if (s == 1) {
+        rested.push_back(backRested.back());
+        if (rested.back() > 200)
+          std::fprintf(stderr, "  the first step back to frame %lld, 1 s after its seek, took %.0f ms\n",
+                       static_cast<long long>(restFrame - 1), rested.back());
+      }
       keptNow();
     }
   }

@@ -109,6 +109,8 @@ class GstMediaGraph : public MediaGraph {
   // The frames before the one shown are decoded ahead of need on threads of the idle class;
   // tests on a loaded machine run them at the usual priority. Set before the first load.
   void SetLookBehindAtIdlePriority(bool idle) { m_lookBehindIdle = idle; }
+  // Whether the frames before the one shown are being decoded now.
+  bool LookBehindUnderWay() const { return m_lookBehindRunning; }
 
  private:
   enum class StreamKind { Video, Audio, Other };
@@ -182,6 +184,12 @@ class GstMediaGraph : public MediaGraph {
   void scheduleLookBehind();
   void startLookBehind();
   void acceptLookBehind(LookBehindDecoder::Result result);
+  void keepLookedBehind(LookBehindDecoder::Result result);
+  // A step back to a frame the running job is decoding waits for the job instead of starting
+  // the same decode over: true when the step is left to it.
+  bool awaitLookBehind(int64_t frame);
+  // The step left to the job, taken by a kept frame or, failing that, by the playback pipeline.
+  void takeAwaitedStep();
   // Schedules the look-behind when the command it guards returns, whichever way.
   struct LookBehindAfter {
     GstMediaGraph& graph;
@@ -189,6 +197,7 @@ class GstMediaGraph : public MediaGraph {
   };
   void seekToNs(int64_t ns);                     // media time (from the first frame)
   void moveWithoutSeeking(int64_t frame);
+  void moveToFrame(int64_t frame);
   void seekToStreamNs(int64_t streamNs);     // the stream's own time
   int64_t seekPointNs(int64_t frame) const;  // where a seek to that frame aims
 
@@ -320,6 +329,9 @@ class GstMediaGraph : public MediaGraph {
     uint64_t heldSerial = 0;  // the frame shown when the job started, which its frames precede
     int64_t shiftNs = 0;      // stream time minus timestamp, in the segment it was shown in
     int64_t index = -1;
+    int64_t first = -1;       // the first frame it decodes
     bool flipped = false;
   } m_lookBehindShown;
+  bool m_lookBehindRunning = false;   // a job was started and has not delivered yet
+  int64_t m_lookBehindAwaited = -1;   // the frame a step back waits for from the job, -1: none
 };

@@ -1,6 +1,7 @@
 // The frames before the one shown, decoded ahead of need while the video is paused and nothing
 // else runs (see LookBehindDecoder), and kept with those of the backward steps.
 #include <algorithm>
+#include <utility>
 
 #include "media/GstMediaGraph.h"
 #include "media/MediaLog.h"
@@ -25,8 +26,45 @@ constexpr size_t LargeFrameBytes = size_t(12) << 20;
 void GstMediaGraph::cancelLookBehind() {
   ++m_lookBehindSerial;
   m_lookBehindRetries = 0;
+  m_lookBehindRunning = false;
   if (m_lookBehindTimer) m_lookBehindTimer->stop();
   if (m_lookBehind) m_lookBehind->Cancel();
+  if (m_lookBehindAwaited >= 0) {
+    // The step that waited for the job is given up for the command that cancels it: the frame
+    // shown is the position again.
+    m_lookBehindAwaited = -1;
+    m_positionEpoch = 0;
+    m_pendingTargetNs = -1;
+  }
+}
+
+bool GstMediaGraph::awaitLookBehind(int64_t frame) {
+  if (!m_lookBehindRunning || !m_holder || m_stepping > 0 || !pausedTarget() ||
+      seekCheckActive() || frame < m_lookBehindShown.first || frame >= m_lookBehindShown.index)
+    return false;
+  if (m_lookBehindAwaited < 0) {
+    // Only from the frame the job looks behind, still shown as it was.
+    const HeldFrame held = m_holder->Held();
+    if (held.stamp.serial != m_lookBehindShown.heldSerial ||
+        held.stamp.flipped != m_lookBehindShown.flipped)
+      return false;
+    // The frame held is no longer the position: the step is under way.
+    m_positionEpoch = m_holder->Epoch();
+  }
+  m_lookBehindAwaited = frame;
+  m_pendingTargetNs = FrameStartNs(frame);
+  m_videoEnded = false;
+  qCDebug(lcMedia) << "the step back to frame" << frame << "waits for the frames decoded ahead";
+  return true;
+}
+
+void GstMediaGraph::takeAwaitedStep() {
+  const int64_t frame = std::exchange(m_lookBehindAwaited, -1);
+  if (frame < 0) return;
+  // The frame shown is the position again, and the step goes from there.
+  m_positionEpoch = 0;
+  m_pendingTargetNs = -1;
+  moveToFrame(frame);
 }
 
 void GstMediaGraph::scheduleLookBehind() {
@@ -100,15 +138,24 @@ void GstMediaGraph::startLookBehind() {
   job.shownInfo = held.info;
   job.flipped = held.stamp.flipped;
   job.closeAfter = large;
-  m_lookBehindShown = {held.stamp.serial, shift, shown, held.stamp.flipped};
+  m_lookBehindShown = {held.stamp.serial, shift, shown, first, held.stamp.flipped};
+  m_lookBehindRunning = true;
 
   m_lookBehind->Start(std::move(job));
 }
 
 void GstMediaGraph::acceptLookBehind(LookBehindDecoder::Result result) {
-  // A command since the job started, or another frame shown: the frames may no longer meet the
-  // frame shown, and nothing is kept.
-  if (result.serial != m_lookBehindSerial || result.frames.empty() || !m_holder) return;
+  // A command since the job started: the frames may no longer meet the frame shown, and nothing
+  // is kept (the command took over any step that waited).
+  if (result.serial != m_lookBehindSerial) return;
+  m_lookBehindRunning = false;
+  keepLookedBehind(std::move(result));
+  takeAwaitedStep();
+}
+
+void GstMediaGraph::keepLookedBehind(LookBehindDecoder::Result result) {
+  if (result.frames.empty() || !m_holder) return;
+  // Another frame shown, or the other way up: the frames no longer meet it.
   const LookBehindShown& shown = m_lookBehindShown;
   const HeldFrame held = m_holder->Held();
   if (held.stamp.serial != shown.heldSerial || held.stamp.flipped != shown.flipped ||

@@ -319,15 +319,19 @@ void GstMediaGraph::seekToStreamNs(int64_t streamNs) {
 
 void GstMediaGraph::SetPositions(int64_t current) {
   if (!m_decoder) return;
-  cancelLookBehind();
-  const LookBehindAfter lookBehind{*this};
   readFrameRate();
   int64_t frame = m_timeFormat == TimeFormat::Frame ? current : FrameIndexAtNs(current * 100);
   frame = std::max<int64_t>(frame, 0);
   // Past the last frame there is nothing to show: the last frame stands for the end.
   const int64_t last = lastFrameIndex();
   if (last >= 0) frame = std::min(frame, last);
+  if (awaitLookBehind(frame)) return;
+  moveToFrame(frame);
+}
 
+void GstMediaGraph::moveToFrame(int64_t frame) {
+  cancelLookBehind();
+  const LookBehindAfter lookBehind{*this};
   // A frame kept on the way here (by a step back's run, or shown while paused) is shown at once.
   // Otherwise a step back (to the frame before the one shown) starts its decode a run of frames
   // early and keeps them on its way; a paused seek keeps the frame it lands on, where forward
@@ -694,8 +698,9 @@ bool GstMediaGraph::prerolling() const {
 
 bool GstMediaGraph::StepForward() {
   if (!m_videoSink || !m_holder || GetState() != GraphState::Paused || m_videoEnded) return false;
-  // A seek still finding its frame: stepping from whatever it holds now would miss the target.
-  if (seekCheckActive()) return false;
+  // A seek still finding its frame (or a step back waiting for the frames decoded ahead):
+  // stepping from whatever it holds now would miss the target.
+  if (seekCheckActive() || m_lookBehindAwaited >= 0) return false;
   const int64_t last = lastFrameIndex();
   if (last >= 0 && FrameIndexAtNs(currentPositionNs()) >= last) return false;
   cancelLookBehind();

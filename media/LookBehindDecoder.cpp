@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "media/ContainerColour.h"
 #include "media/FrameConverter.h"
 #include "media/FrameMemory.h"
 #include "media/IdleTaskPool.h"
@@ -269,14 +270,15 @@ void LookBehindDecoder::runJob(const Job& job) {
   p.jobCancels = ~uint64_t(0);
   gst_element_set_state(p.pipeline.get(), GST_STATE_PAUSED);
   if (matched && !cancelled()) result.frames.assign(before.begin(), before.end());
-  if (job.closeAfter) closePipeline();
   qCDebug(lcMedia) << "look-behind job" << job.serial << (cancelled() ? "cancelled" : "done")
                    << "after"
                    << std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - started)
                           .count()
                    << "ms with" << result.frames.size() << "frames";
+  // Delivered first: a step back may be waiting for these frames, not for the decoder to go.
   m_deliver(std::move(result));
+  if (job.closeAfter) closePipeline();
 }
 
 bool LookBehindDecoder::openPipeline(const QByteArray& uri) {
@@ -295,6 +297,8 @@ bool LookBehindDecoder::openPipeline(const QByteArray& uri) {
     qCWarning(lcMedia) << "the look-behind decoder lacks an element";
     return false;
   }
+  // Its demuxer must read the colours as the playback pipeline's does, or no frame would match.
+  WatchDemuxedColour(GST_BIN(p->pipeline.get()));
   g_object_set(decoder.get(), "uri", uri.constData(), "expose-all-streams", FALSE, nullptr);
   g_object_set(p->sink.get(), "sync", FALSE, "enable-last-sample", FALSE, "max-buffers", 2u,
                nullptr);

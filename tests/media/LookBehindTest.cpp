@@ -139,6 +139,32 @@ TEST_F(LookBehindCommandsTest, FollowsTheFlipAndACommandMeanwhileKeepsNothingOfI
   EXPECT_EQ(grabbedIndex(), 79);
 }
 
+TEST_F(LookBehindCommandsTest, AStepBackWhileTheFramesBeforeAreDecodedWaitsForThemUnlessAMoveComes) {
+  load("frames25.mp4");  // one key frame: the work behind frame 240 decodes 240 frames
+  seekTo(240);
+  ASSERT_TRUE(WaitUntil([&] { return graph().LookBehindUnderWay(); }, LookBehindWaitMs));
+  stepBack();
+  EXPECT_EQ(grabbedIndex(), 239);
+  EXPECT_EQ(positionFrame(), 239);
+  EXPECT_TRUE(graph().KeepsFrame(216)) << "the step decoded a run of its own instead";
+  stepBack();
+  EXPECT_EQ(grabbedIndex(), 238);
+
+  // A step back and, before the work is done, a seek elsewhere: the seek's frame is shown and
+  // the step leaves no trace.
+  seekTo(200);
+  ASSERT_TRUE(WaitUntil([&] { return graph().LookBehindUnderWay(); }, LookBehindWaitMs));
+  source->ReculeLow();
+  EXPECT_TRUE(graph().MoveUnderWay()) << "the step waits, and a grab would wait for it";
+  seekTo(100);
+  EXPECT_EQ(grabbedIndex(), 100);
+  EXPECT_EQ(positionFrame(), 100);
+  playback::settle(300);
+  EXPECT_EQ(grabbedIndex(), 100) << "the step given up came back later";
+  stepBack();
+  EXPECT_EQ(grabbedIndex(), 99);
+}
+
 // The decoder on its own, given a frame shown that is not the one it decodes at that time.
 TEST(LookBehindDecoderTest, AFrameShownOtherThanItsOwnGivesNoFramesAndRefusesTheMedium) {
   EnsureGstInitialised();
