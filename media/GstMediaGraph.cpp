@@ -31,6 +31,9 @@ constexpr int LoadStallMs = 5'000;
 constexpr int LoadCheckMs = 1'000;
 // A Run() during a load that nobody follows with Pause() starts playing after this delay.
 constexpr int LoadRunPlayDelayMs = 200;
+// A step back waiting for the frames decoded ahead decodes its own once they stop coming for
+// this long (a decoder of 4K frames brings one every 100 ms or so).
+constexpr int LookBehindStallMs = 250;
 
 GraphState toGraphState(GstState state) {
   switch (state) {
@@ -132,6 +135,10 @@ GstMediaGraph::GstMediaGraph() {
   m_lookBehindTimer->setSingleShot(true);
   QObject::connect(m_lookBehindTimer, &QTimer::timeout, m_receiver.get(),
                    [this] { startLookBehind(); });
+  m_lookBehindAwaitTimer = new QTimer(m_receiver.get());
+  m_lookBehindAwaitTimer->setInterval(LookBehindStallMs);
+  QObject::connect(m_lookBehindAwaitTimer, &QTimer::timeout, m_receiver.get(),
+                   [this] { checkAwaitedLookBehind(); });
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
   gst_bus_set_sync_handler(bus.get(), &GstMediaGraph::onBusSync, this, nullptr);
 }
@@ -811,7 +818,9 @@ void GstMediaGraph::Run() {
 }
 
 void GstMediaGraph::Pause() {
-  cancelLookBehind();
+  // Paused already (a move asks for the pause it keeps): the work behind the frame shown, and a
+  // step back waiting for it, go on.
+  if (m_loadPhase || !pausedTarget()) cancelLookBehind();
   endLoadPhase();
   setPipelineState(GST_STATE_PAUSED);
   scheduleLookBehind();

@@ -190,6 +190,9 @@ class GstMediaGraph : public MediaGraph {
   bool awaitLookBehind(int64_t frame);
   // The step left to the job, taken by a kept frame or, failing that, by the playback pipeline.
   void takeAwaitedStep();
+  // A job that brought no frame for a while (its idle threads yield to a busy machine) would
+  // keep the step waiting: the step then decodes its own frames.
+  void checkAwaitedLookBehind();
   // Schedules the look-behind when the command it guards returns, whichever way.
   struct LookBehindAfter {
     GstMediaGraph& graph;
@@ -334,4 +337,6 @@ class GstMediaGraph : public MediaGraph {
   } m_lookBehindShown;
   bool m_lookBehindRunning = false;   // a job was started and has not delivered yet
   int64_t m_lookBehindAwaited = -1;   // the frame a step back waits for from the job, -1: none
+  QTimer* m_lookBehindAwaitTimer = nullptr;
+  uint64_t m_lookBehindAwaitProgress = 0;  // the job's progress at the last check
 };

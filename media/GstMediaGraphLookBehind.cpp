@@ -33,6 +33,7 @@ void GstMediaGraph::cancelLookBehind() {
     // The step that waited for the job is given up for the command that cancels it: the frame
     // shown is the position again.
     m_lookBehindAwaited = -1;
+    m_lookBehindAwaitTimer->stop();
     m_positionEpoch = 0;
     m_pendingTargetNs = -1;
   }
@@ -50,15 +51,31 @@ bool GstMediaGraph::awaitLookBehind(int64_t frame) {
       return false;
     // The frame held is no longer the position: the step is under way.
     m_positionEpoch = m_holder->Epoch();
+    m_lookBehindAwaitProgress = m_lookBehind->Progress();
+    m_lookBehindAwaitTimer->start();
   }
   m_lookBehindAwaited = frame;
   m_pendingTargetNs = FrameStartNs(frame);
   m_videoEnded = false;
-  qCDebug(lcMedia) << "the step back to frame" << frame << "waits for the frames decoded ahead";
+  qCDebug(lcMedia) << "the move to frame" << frame << "waits for the frames decoded ahead";
   return true;
 }
 
+void GstMediaGraph::checkAwaitedLookBehind() {
+  const uint64_t progress = m_lookBehind ? m_lookBehind->Progress() : 0;
+  if (m_lookBehindAwaited >= 0 && progress != m_lookBehindAwaitProgress) {
+    m_lookBehindAwaitProgress = progress;
+    return;
+  }
+  if (m_lookBehindAwaited >= 0)
+    qCInfo(lcMedia) << "the frames decoded ahead do not come (the machine is busy): the move to "
+                       "frame"
+                    << m_lookBehindAwaited << "decodes its own";
+  takeAwaitedStep();
+}
+
 void GstMediaGraph::takeAwaitedStep() {
+  m_lookBehindAwaitTimer->stop();
   const int64_t frame = std::exchange(m_lookBehindAwaited, -1);
   if (frame < 0) return;
   // The frame shown is the position again, and the step goes from there.
@@ -77,6 +94,8 @@ void GstMediaGraph::startLookBehind() {
       m_probingEnd.load() || !m_uri.startsWith("file:") || (m_lookBehind && m_lookBehind->Refused()))
     return;
   if (!pausedTarget() || GetState() != GraphState::Paused) return;
+  // Already at work behind the frame shown.
+  if (m_lookBehindRunning && m_holder->Held().stamp.serial == m_lookBehindShown.heldSerial) return;
   // A move still on its way: the frame shown is not the one to look behind yet.
   if (prerolling() || seekCheckActive() || m_stepping > 0 || MoveUnderWay()) {
     if (++m_lookBehindRetries <= LookBehindRetries) m_lookBehindTimer->start(LookBehindIdleMs);

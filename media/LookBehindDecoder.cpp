@@ -330,6 +330,7 @@ bool LookBehindDecoder::openPipeline(const QByteArray& uri) {
       [](GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto* pipeline = static_cast<Pipeline*>(data);
         const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+        ++pipeline->owner->m_progress;
         if (!pipeline->prerolled.load()) return GST_PAD_PROBE_OK;  // opening: the first frame
         if (pipeline->jobCancels.load() != pipeline->owner->m_cancels.load() ||
             (GST_CLOCK_TIME_IS_VALID(pts) && int64_t(pts) > pipeline->lastPtsNs.load())) {

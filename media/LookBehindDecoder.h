@@ -74,6 +74,9 @@ class LookBehindDecoder {
   void Release();
   // Whether the last job's check failed on the current medium: its frames are never used.
   bool Refused() const;
+  // Counts the frames its decoder has brought so far, in every job: a count that stands still
+  // while a job runs tells that the job is starved (its threads yield to a busy machine).
+  uint64_t Progress() const { return m_progress.load(); }
 
  private:
   struct Pipeline;
@@ -95,6 +98,7 @@ class LookBehindDecoder {
   bool m_release = false;
   bool m_refused = false;
   std::atomic<uint64_t> m_cancels{0};
+  std::atomic<uint64_t> m_progress{0};
   uint64_t m_jobCancels = 0;  // the count the running job started with (worker thread)
   std::unique_ptr<Pipeline> m_pipeline;  // worker thread only
   std::thread m_worker;

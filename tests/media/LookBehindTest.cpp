@@ -139,7 +139,7 @@ TEST_F(LookBehindCommandsTest, FollowsTheFlipAndACommandMeanwhileKeepsNothingOfI
   EXPECT_EQ(grabbedIndex(), 79);
 }
 
-TEST_F(LookBehindCommandsTest, AStepBackWhileTheFramesBeforeAreDecodedWaitsForThemUnlessAMoveComes) {
+TEST_F(LookBehindCommandsTest, AMoveIntoTheFramesBeingDecodedWaitsForThemUnlessAnotherMoveComes) {
   load("frames25.mp4");  // one key frame: the work behind frame 240 decodes 240 frames
   seekTo(240);
   ASSERT_TRUE(WaitUntil([&] { return graph().LookBehindUnderWay(); }, LookBehindWaitMs));
@@ -163,6 +163,14 @@ TEST_F(LookBehindCommandsTest, AStepBackWhileTheFramesBeforeAreDecodedWaitsForTh
   EXPECT_EQ(grabbedIndex(), 100) << "the step given up came back later";
   stepBack();
   EXPECT_EQ(grabbedIndex(), 99);
+
+  // A time typed inside the frames being decoded: its seek asks for the pause it keeps, which
+  // must not end the wait.
+  seekTo(180);
+  ASSERT_TRUE(WaitUntil([&] { return graph().LookBehindUnderWay(); }, LookBehindWaitMs));
+  seekTo(170);
+  EXPECT_EQ(grabbedIndex(), 170);
+  EXPECT_EQ(positionFrame(), 170);
 }
 
 // The decoder on its own, given a frame shown that is not the one it decodes at that time.
