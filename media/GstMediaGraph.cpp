@@ -31,9 +31,6 @@ constexpr int LoadStallMs = 5'000;
 constexpr int LoadCheckMs = 1'000;
 // A Run() during a load that nobody follows with Pause() starts playing after this delay.
 constexpr int LoadRunPlayDelayMs = 200;
-// A step back waiting for the frames decoded ahead decodes its own once they stop coming for
-// this long (a decoder of 4K frames brings one every 100 ms or so).
-constexpr int LookBehindStallMs = 250;
 
 GraphState toGraphState(GstState state) {
   switch (state) {
@@ -136,7 +133,6 @@ GstMediaGraph::GstMediaGraph() {
   QObject::connect(m_lookBehindTimer, &QTimer::timeout, m_receiver.get(),
                    [this] { startLookBehind(); });
   m_lookBehindAwaitTimer = new QTimer(m_receiver.get());
-  m_lookBehindAwaitTimer->setInterval(LookBehindStallMs);
   QObject::connect(m_lookBehindAwaitTimer, &QTimer::timeout, m_receiver.get(),
                    [this] { checkAwaitedLookBehind(); });
   auto bus = GstRef<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));

@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -190,8 +191,8 @@ class GstMediaGraph : public MediaGraph {
   bool awaitLookBehind(int64_t frame);
   // The step left to the job, taken by a kept frame or, failing that, by the playback pipeline.
   void takeAwaitedStep();
-  // A job that brought no frame for a while (its idle threads yield to a busy machine) would
-  // keep the step waiting: the step then decodes its own frames.
+  // A job whose frames come too slowly (its idle threads yield to a busy machine) would keep
+  // the move waiting longer than decoding again: the move then decodes its own frames.
   void checkAwaitedLookBehind();
   // Schedules the look-behind when the command it guards returns, whichever way.
   struct LookBehindAfter {
@@ -338,5 +339,6 @@ class GstMediaGraph : public MediaGraph {
   bool m_lookBehindRunning = false;   // a job was started and has not delivered yet
   int64_t m_lookBehindAwaited = -1;   // the frame a step back waits for from the job, -1: none
   QTimer* m_lookBehindAwaitTimer = nullptr;
+  QElapsedTimer m_lookBehindAwaitClock;    // since the move began to wait
   uint64_t m_lookBehindAwaitProgress = 0;  // the job's progress at the last check
 };

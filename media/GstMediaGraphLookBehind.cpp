@@ -20,6 +20,11 @@ constexpr int LookBehindFrames = 24;
 // job and let go after it, and none is opened in advance: their decoder alone holds hundreds of
 // megabytes.
 constexpr size_t LargeFrameBytes = size_t(12) << 20;
+// A move waiting for the frames being decoded checks this often that they come at a quarter of
+// the playing speed at least, and waits this long at most: frames from idle threads that yield
+// to a busy machine come far slower, and decoding again at normal priority is then quicker.
+constexpr int LookBehindCheckMs = 250;
+constexpr int LookBehindAwaitMaxMs = 2000;
 
 }  // namespace
 
@@ -52,7 +57,8 @@ bool GstMediaGraph::awaitLookBehind(int64_t frame) {
     // The frame held is no longer the position: the step is under way.
     m_positionEpoch = m_holder->Epoch();
     m_lookBehindAwaitProgress = m_lookBehind->Progress();
-    m_lookBehindAwaitTimer->start();
+    m_lookBehindAwaitClock.start();
+    m_lookBehindAwaitTimer->start(LookBehindCheckMs);
   }
   m_lookBehindAwaited = frame;
   m_pendingTargetNs = FrameStartNs(frame);
@@ -62,15 +68,20 @@ bool GstMediaGraph::awaitLookBehind(int64_t frame) {
 }
 
 void GstMediaGraph::checkAwaitedLookBehind() {
-  const uint64_t progress = m_lookBehind ? m_lookBehind->Progress() : 0;
-  if (m_lookBehindAwaited >= 0 && progress != m_lookBehindAwaitProgress) {
-    m_lookBehindAwaitProgress = progress;
+  if (m_lookBehindAwaited < 0 || !m_lookBehind) {
+    takeAwaitedStep();
     return;
   }
-  if (m_lookBehindAwaited >= 0)
-    qCInfo(lcMedia) << "the frames decoded ahead do not come (the machine is busy): the move to "
-                       "frame"
-                    << m_lookBehindAwaited << "decodes its own";
+  const uint64_t progress = m_lookBehind->Progress();
+  const uint64_t frames = progress - m_lookBehindAwaitProgress;
+  m_lookBehindAwaitProgress = progress;
+  const double fps = m_fpsNum > 0 ? double(m_fpsNum) / double(m_fpsDen) : 25.0;
+  const uint64_t enough = std::max<uint64_t>(1, uint64_t(fps * LookBehindCheckMs / 4000.0));
+  const bool tooSlow = frames < enough;
+  if (!tooSlow && m_lookBehindAwaitClock.elapsed() < LookBehindAwaitMaxMs) return;
+  qCInfo(lcMedia) << "the frames decoded ahead"
+                  << (tooSlow ? "come too slowly (the machine is busy):" : "take too long:")
+                  << "the move to frame" << m_lookBehindAwaited << "decodes its own";
   takeAwaitedStep();
 }
 
