@@ -58,7 +58,9 @@ bool GstMediaGraph::awaitLookBehind(int64_t frame) {
     m_positionEpoch = m_holder->Epoch();
     m_lookBehindAwaitProgress = m_lookBehind->Progress();
     m_lookBehindAwaitClock.start();
-    m_lookBehindAwaitTimer->start(LookBehindCheckMs);
+    // Only idle threads can fall behind a decode started again: a job at normal priority is
+    // waited for to the end.
+    if (m_lookBehindIdle) m_lookBehindAwaitTimer->start(LookBehindCheckMs);
   }
   m_lookBehindAwaited = frame;
   m_pendingTargetNs = FrameStartNs(frame);
