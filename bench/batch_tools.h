@@ -54,6 +54,22 @@ inline QString shellQuoted(const QString& text) {
   return '\'' + quoted + '\'';
 }
 
+// The program's command line that grabs the first frame of `clip` into `pictures` as a BMP and
+// quits, off screen and without reading the user's settings.
+inline QString firstPictureCommand(const QString& binary, const QString& pictures,
+                                   const QString& clip) {
+  return QStringList{shellQuoted(binary),
+                     "+Z",
+                     "-C",
+                     shellQuoted("/S=" + pictures),
+                     shellQuoted("/F=" + clip),
+                     "/N=0000",
+                     "/B",
+                     "/G",
+                     "/Q"}
+      .join(' ');
+}
+
 // An empty folder.
 inline QString freshFolder(const QString& path) {
   QDir(path).removeRecursively();

@@ -75,16 +75,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(theirs);
   const QProcessEnvironment env = bench::offscreen(work + "/config");
 
-  const QString pictorel = QStringList{bench::shellQuoted(PICTOREL_BINARY),
-                                       "+Z",
-                                       "-C",
-                                       bench::shellQuoted("/S=" + ours),
-                                       bench::shellQuoted("/F=" + clip),
-                                       "/N=0000",
-                                       "/B",
-                                       "/G",
-                                       "/Q"}
-                               .join(' ');
+  const QString pictorel = bench::firstPictureCommand(PICTOREL_BINARY, ours, clip);
   const QString ffmpeg = QStringList{"ffmpeg",
                                      "-hide_banner",
                                      "-loglevel",

@@ -71,16 +71,7 @@ int main(int argc, char** argv) {
   const QString newAccount =
       "rm -rf " + bench::shellQuoted(home) + " && mkdir -p " + bench::shellQuoted(home);
 
-  const QString pictorel = QStringList{bench::shellQuoted(PICTOREL_BINARY),
-                                       "+Z",
-                                       "-C",
-                                       bench::shellQuoted("/S=" + pictures),
-                                       bench::shellQuoted("/F=" + clip),
-                                       "/N=0000",
-                                       "/B",
-                                       "/G",
-                                       "/Q"}
-                               .join(' ');
+  const QString pictorel = bench::firstPictureCommand(PICTOREL_BINARY, pictures, clip);
   const QString gstLaunch =
       "gst-launch-1.0 -q filesrc location=" + bench::shellQuoted(clip) +
       " ! decodebin ! videoconvert ! video/x-raw,format=BGR ! fakesink num-buffers=1";

@@ -26,19 +26,8 @@ set -euo pipefail
 out=${1:?output folder}/colour
 mkdir -p "$out"
 
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-
-# Writes through a temporary name beside the target, so a killed run leaves no half file.
-make_file() {
-  local name=$1; shift
-  local target="$out/$name"
-  [[ -e "$target" ]] && return 0
-  local partial="$out/.partial-$name"
-  rm -f "$partial"
-  "$@" "$partial"
-  sync "$partial"
-  mv -f "$partial" "$target"
-}
+# shellcheck source=fixture-files.bash
+source "$(dirname "$0")/fixture-files.bash"
 
 seconds=0.2
 ramps="geq=r='255*X/W':g='255*Y/H':b='127.5+127.5*sin(2*PI*X/W)*cos(PI*Y/H)'"

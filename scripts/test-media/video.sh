@@ -12,20 +12,8 @@ set -euo pipefail
 out=${1:?output folder}
 mkdir -p "$out"
 
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-
-# Runs "$@" with the last argument replaced by a temp name in the same folder, then renames it
-# into place, so a killed run never leaves half a file under the real name.
-make_file() {
-  local name=$1; shift
-  local target="$out/$name"
-  [[ -e "$target" ]] && return 0
-  local partial="$out/.partial-$name"  # keeps the extension: ffmpeg picks the muxer from it
-  rm -f "$partial"
-  "$@" "$partial"
-  sync "$partial"
-  mv -f "$partial" "$target"
-}
+# shellcheck source=fixture-files.bash
+source "$(dirname "$0")/fixture-files.bash"
 
 # Filter graph source for a frame-indexed picture: size WxH, rate R, duration D seconds.
 indexed_source() {
