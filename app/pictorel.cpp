@@ -40,6 +40,11 @@ class FrameworkStart {
     if (!m_ready) m_whenReady = std::move(whenReady);
     return m_ready;
   }
+  // The window is going: a framework that becomes ready from now on has nobody to tell.
+  void Forget() {
+    const std::lock_guard lock(m_lock);
+    m_whenReady = nullptr;
+  }
 
  private:
   std::mutex m_lock;
@@ -104,6 +109,12 @@ int main(int argc, char** argv) {
   form.close();
   form.session().SetRecordingTimes(nullptr);
   TraceMark("closed");
+  // A run that ends before the framework's start-up has finished (a quick /Q, a file that does
+  // not load) lets that start-up finish first: otherwise it would call into the window and the
+  // display's teardown from its own thread while they are being destroyed.
+  framework.Forget();
+  FinishMediaFrameworkStart();
+  TraceMark("media framework start-up over");
   // A run from the command line says whether every load and save it made succeeded.
   return exitCode != 0 ? exitCode : (form.UnattendedFailures() > 0 ? 1 : 0);
 }

@@ -8,6 +8,7 @@
 #include "core/formats/dvcodes.h"
 #include "media/GstRef.h"
 #include "media/MediaLog.h"
+#include "media/reader/px_filesrc.h"
 
 // filesrc ! decodebin stopping at the DV frames (and the sound, which DV carries as plain samples):
 // the frames to an appsink, every other stream to a fakesink that does not hold the preroll.
@@ -56,8 +57,7 @@ DvFrameStamps::DvFrameStamps(const QString& path, int timeoutMs)
     : m_path(path), m_timeoutMs(timeoutMs), m_pipeline(std::make_unique<Pipeline>()) {
   Pipeline& p = *m_pipeline;
   p.pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new("dvstamps"));
-  const auto source =
-      GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", nullptr));
+  const auto source = GstRef<GstElement>::adoptFloating(MakeFileSource(nullptr));
   const auto parser =
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("decodebin", nullptr));
   p.sink = GstRef<GstElement>::adoptFloating(gst_element_factory_make("appsink", nullptr));

@@ -10,6 +10,7 @@
 #include "media/GstRef.h"
 #include "media/devices/px_discsrc.h"
 #include "media/px_superposer.h"
+#include "media/reader/px_filesrc.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void EnsureGstInitialised() {
     InstallFrameMemoryAllocator();
     RegisterSuperposerElement();
     RegisterDiscSourceElement();
+    RegisterFileSourceElement();
     TraceMark("media framework ready (registry)");
   });
 }
@@ -47,10 +49,15 @@ struct EarlyStart {
   }
 };
 
+EarlyStart& earlyStart() {
+  static EarlyStart start;
+  return start;
+}
+
 }  // namespace
 
 void StartMediaFrameworkEarly(std::function<void()> ready) {
-  static EarlyStart start;
+  EarlyStart& start = earlyStart();
   if (start.thread.joinable()) return;
   start.thread = std::thread([ready = std::move(ready)] {
     EnsureGstInitialised();
@@ -60,6 +67,11 @@ void StartMediaFrameworkEarly(std::function<void()> ready) {
     const auto decoders = GstRef<GstObject>::adopt(GST_OBJECT(gst_plugin_load_by_name("libav")));
     TraceMark("decoders' module loaded");
   });
+}
+
+void FinishMediaFrameworkStart() {
+  EarlyStart& start = earlyStart();
+  if (start.thread.joinable()) start.thread.join();
 }
 
 QString GstVersionText() {

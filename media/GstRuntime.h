@@ -14,6 +14,9 @@ void EnsureGstInitialised();
 // thread as soon as the set-up is done (on a first run the framework builds its plugin registry
 // first, which takes seconds), before the decoders' module is loaded.
 void StartMediaFrameworkEarly(std::function<void()> ready = nullptr);
+// Waits for that set-up to end, on the thread that started it, before the program's own objects
+// are destroyed. Does nothing when it was never started or has been waited for.
+void FinishMediaFrameworkStart();
 
 // "major.minor.micro" of the GStreamer library in use.
 QString GstVersionText();

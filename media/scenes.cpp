@@ -14,6 +14,7 @@
 #include "media/GstRef.h"
 #include "media/GstRuntime.h"
 #include "media/MediaLog.h"
+#include "media/reader/px_filesrc.h"
 
 namespace {
 
@@ -255,8 +256,7 @@ bool Tsm::WriteSceneFile(const QString& videoPath, bool ask) {
 bool Tsm::buildSceneGraph(const QString& videoPath) {
   Pipeline& p = *m_pipeline;
   p.pipeline = GstRef<GstElement>::adoptFloating(gst_pipeline_new("scenes"));
-  const auto sourceRef =
-      GstRef<GstElement>::adoptFloating(gst_element_factory_make("filesrc", "source"));
+  const auto sourceRef = GstRef<GstElement>::adoptFloating(MakeFileSource("source"));
   const auto splitterRef =
       GstRef<GstElement>::adoptFloating(gst_element_factory_make("avidemux", "avisplitter"));
   const auto nullRef =
