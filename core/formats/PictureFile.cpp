@@ -362,9 +362,8 @@ PictureWriteResult writeFileAtomicallyWith(const QString& path,
   const QByteArray folder = target.left(slash + 1);
   const QByteArray name = target.mid(slash + 1);
   if (name.isEmpty()) return failure(path, errnoText(EISDIR));
-  // Hidden, beside the target (rename only works within one file system); short enough to stay
-  // a valid name when the target's own name is near the limit.
-  QByteArray temp = folder + '.' + name.left(200) + ".XXXXXX";
+  // Hidden, beside the target (rename only works within one file system).
+  QByteArray temp = folder + PictureTemporaryTemplate(name);
   RemoveStaleTemporaries(QFile::decodeName(folder.isEmpty() ? QByteArray(".") : folder),
                          PictureTemporaryPattern());
 
