@@ -1,5 +1,8 @@
 #include "core/settings/IniFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,7 +10,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/Log.h"
 #include "core/formats/StaleTemporaries.h"
+#include "core/settings/FileKind.h"
 
 namespace {
 
@@ -46,6 +51,27 @@ QString decodeLine(QByteArrayView bytes) {
   return decodeWindows1252(bytes);
 }
 
+QString systemWords(int error) {
+  return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Up to `limit` + 1 bytes, so that a file larger than the limit shows; nothing on a read error,
+// whose errno is left.
+std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
+  QByteArray bytes;
+  qsizetype used = 0;
+  while (used <= limit) {
+    bytes.resize(used + 64 * 1024);
+    const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    used += got;
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
 QString encodeValue(const QString& value) {
   QString text = value;
   text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -75,24 +101,40 @@ QString decodeWindows1252(QByteArrayView bytes) {
 }
 
 IniFile IniFile::load(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {};
   IniFile ini;
-  const auto unreadable = [&ini](const QString& reason) {
+  const auto unreadable = [&ini, &path](const QString& reason) {
+    qCWarning(lcCore) << "the settings file" << path << "cannot be read:" << qUtf8Printable(reason)
+                      << "- its settings are not used, and it is never replaced";
     ini.m_unreadable = true;
     ini.m_unreadableReason = reason;
     return ini;
   };
-  const auto systemWords = [](int error) {
-    return QString::fromStdString(std::generic_category().message(error));
+  const auto notRegular = [&](FileKind kind) {
+    qCWarning(lcCore) << "the settings file" << path << "is" << qUtf8Printable(fileKindName(kind))
+                      << "- left alone: never read, never replaced";
+    ini.m_unreadable = true;
+    ini.m_unreadableReason = notRegularReason(kind);
+    return ini;
   };
-  if (QFileInfo(path).isDir()) return unreadable(systemWords(EISDIR));
-  if (file.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
-  if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
-  const QByteArray bytes = file.read(MaxIniBytes + 1);
-  if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
-  if (bytes.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
-  return parse(bytes);
+  const FileKind kind = fileKindOf(path);
+  if (kind == FileKind::Missing) return ini;
+  if (kind != FileKind::Regular) return notRegular(kind);
+  // Opened without waiting: should the path have become a named pipe since it was looked at,
+  // the open returns at once and the open file says what it is.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return unreadable(systemWords(errno));
+  qint64 size = 0;
+  const FileKind opened = fileKindOf(fd, &size);
+  if (opened != FileKind::Regular || size > MaxIniBytes) {
+    ::close(fd);
+    return opened != FileKind::Regular ? notRegular(opened) : unreadable(systemWords(EFBIG));
+  }
+  const std::optional<QByteArray> bytes = readUpTo(fd, MaxIniBytes);
+  const int readError = errno;
+  ::close(fd);
+  if (!bytes) return unreadable(systemWords(readError));
+  if (bytes->size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
+  return parse(*bytes);
 }
 
 IniFile IniFile::parse(const QByteArray& bytes) {
@@ -189,6 +231,13 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(const QString& path, QString* why) const {
+  if (const FileKind kind = fileKindOf(path);
+      kind != FileKind::Missing && kind != FileKind::Regular) {
+    qCWarning(lcCore) << "the settings file" << path << "is" << qUtf8Printable(fileKindName(kind))
+                      << "- not replaced";
+    if (why) *why = notRegularReason(kind);
+    return false;
+  }
   const QFileInfo target(path);
   RemoveStaleTemporaries(target.absolutePath(), SettingsTemporaryPattern(target.fileName()));
   QSaveFile file(path);

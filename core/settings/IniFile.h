@@ -13,8 +13,9 @@ class IniFile {
   IniFile() = default;
 
   // A missing file gives an empty document; one that exists but cannot be read (or is far too
-  // large to be an ini file) gives an empty document marked unreadable, so that a save does
-  // not replace it with ours.
+  // large to be an ini file, or is no regular file at all: a named pipe, a device, a folder)
+  // gives an empty document marked unreadable, so that a save does not replace it with ours.
+  // What cannot be read is logged.
   static IniFile load(const QString& path);
   // Each line is decoded as UTF-8 when it is valid UTF-8, else as Windows-1252.
   static IniFile parse(const QByteArray& bytes);
@@ -33,7 +34,8 @@ class IniFile {
 
   QByteArray toBytes() const;
   // Writes a temporary file beside `path`, syncs it and renames it over `path`: `path` holds
-  // either the old or the new document, never a part. False on any failure, whose reason goes to
+  // either the old or the new document, never a part. What is not a regular file (a named
+  // pipe, a device, a folder) is never replaced. False on any failure, whose reason goes to
   // `why` when given.
   bool save(const QString& path, QString* why = nullptr) const;
 

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include "core/settings/IniFile.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NamedPipe.h"
 #include "tests/support/ScriptedDialogs.h"
 
 // Readable failures: the settings as they would be saved.
@@ -181,6 +184,75 @@ TEST_F(PreferencesTest, IniWithoutOurSectionIsStillTheStoreAndGivesDefaults) {
 TEST_F(PreferencesTest, FolderNamedLikeAnIniFileIsNotAStore) {
   QDir().mkpath(where.programIni);
   EXPECT_EQ(loaded().PrefsStore, StoreRegistry);
+}
+
+// What stands at `path`, links not followed.
+QString whatIs(const QString& path) {
+  struct stat info;
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return "nothing";
+  if (S_ISLNK(info.st_mode)) return "a link";
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  return S_ISREG(info.st_mode) ? "a file" : "something else";
+}
+
+struct NotAFileCase {
+  const char* what;
+  std::function<void()> arrange;  // puts it in the program ini's place
+  QString pipe;                   // a reader stuck on it is let go after a while
+};
+
+// A named pipe would hold the start for ever; a device or a folder holds no settings. Each is
+// passed over with a word in the log, and nothing reads, replaces or deletes it.
+TEST_F(PreferencesTest, AnythingButAFileNamedLikeAnIniFileIsPassedOverAndLeftAlone) {
+  const NamedPipe pipe(path("pipes/fifo"));
+  ASSERT_TRUE(pipe.made());
+  const NotAFileCase cases[] = {
+      {"a folder", [&] { QDir().mkpath(where.programIni); }, pipe.path()},
+      {"a named pipe", [&] { ASSERT_TRUE(NamedPipe(where.programIni).made()); }, where.programIni},
+      {"a link to a named pipe", [&] { QFile::link(pipe.path(), where.programIni); }, pipe.path()},
+      {"a link to a device", [&] { QFile::link("/dev/null", where.programIni); }, pipe.path()},
+  };
+  write(where.userFile, section("Width=303\n"));
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const QString before = whatIs(where.programIni);
+    ASSERT_NE(before, "nothing");
+    const LogCapture log;
+    TPrefs prefs;
+    EXPECT_TRUE(finishesAlone([&] { LoadPrefs(prefs, where, Screen); }, c.pipe));
+    EXPECT_EQ(prefs.PrefsStore, StoreRegistry);
+    EXPECT_EQ(prefs.WindowWidth, 303) << "the user's file is the store";
+    EXPECT_FALSE(log.warningsAbout(where.programIni).isEmpty());
+
+    SelectPrefsStore(prefs, 0, where);  // deletes the ini files that would hide the user's
+    EXPECT_EQ(whatIs(where.programIni), before);
+
+    QFile::remove(where.programIni);
+    QDir().rmdir(where.programIni);
+  }
+  EXPECT_TRUE(pipe.isStillAPipe());
+}
+
+TEST_F(PreferencesTest, AUserFileThatIsANamedPipeIsNeitherReadNorReplaced) {
+  const NamedPipe pipe(where.userFile);
+  ASSERT_TRUE(pipe.made());
+  const LogCapture log;
+  TPrefs prefs;
+  ASSERT_TRUE(pipe.finishesAlone([&] { LoadPrefs(prefs, where, Screen); }));
+  EXPECT_EQ(prefs.PrefsStore, StoreRegistry);
+  EXPECT_EQ(prefs.WindowWidth, 686);
+  const QStringList said = log.warningsAbout(where.userFile);
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.front().contains("named pipe")) << said.front().toStdString();
+
+  bool saved = true;
+  QString why;
+  EXPECT_TRUE(pipe.finishesAlone([&] { saved = SavePrefs(prefs, where, stamp(), &why); }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(why, "Is a named pipe");
+  EXPECT_TRUE(pipe.isStillAPipe());
 }
 
 struct ValueCase {
