@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -457,6 +459,72 @@ TEST_F(PreferencesTest, WindowsWrittenIniIsReadAndItsOtherContentSurvivesASave) 
 
   const TPrefs again = loaded();
   EXPECT_EQ(again, prefs);
+}
+
+// As Notepad saves it: UTF-16, low byte first, after its byte-order mark.
+TEST_F(PreferencesTest, AUtf16IniIsReadAndWrittenBackWholeInUtf16) {
+  QStringEncoder toUtf16(QStringConverter::Utf16LE);
+  const QString text =
+      "[Other]\r\n"
+      "Keep=this\r\n"
+      "\r\n"
+      "[\\Software\\Velmoran\\Pictorel]\r\n"
+      "Racine=Vacances à Noël\r\n"
+      "Width=800\r\n";
+  write(where.programIni, "\xFF\xFE" + QByteArray(toUtf16(text)));
+
+  TPrefs prefs = loaded();
+  EXPECT_EQ(prefs.PrefsStore, StoreProgramIni);
+  EXPECT_EQ(prefs.Root, QStringLiteral("Vacances à Noël"));
+  EXPECT_EQ(prefs.WindowWidth, 800);
+
+  prefs.Root = QStringLiteral("Été");
+  ASSERT_TRUE(SavePrefs(prefs, where, stamp()));
+  const QByteArray bytes = read(where.programIni);
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  QStringDecoder fromUtf16(QStringConverter::Utf16LE);
+  const QString written = fromUtf16(bytes.sliced(2));
+  EXPECT_FALSE(fromUtf16.hasError());
+  EXPECT_EQ(bytes.size() % 2, 0);
+  EXPECT_TRUE(
+      written.startsWith("[Other]\r\nKeep=this\r\n\r\n[\\Software\\Velmoran\\Pictorel]\r\n"));
+  EXPECT_TRUE(written.contains("\r\nRacine=Été\r\n"));
+  EXPECT_TRUE(written.contains("\r\nMétadonnées=1\r\n")) << "ours follow in UTF-16 too";
+  EXPECT_EQ(loaded(), prefs);
+}
+
+struct GarbledCase {
+  const char* what;
+  QByteArray body;       // after our section's header
+  const char* reported;  // the lines named in the log; empty: no warning
+};
+
+// What is not understood is said, by line; what is understood is used all the same.
+TEST_F(PreferencesTest, AGarbledIniSaysWhichLinesItDidNotUnderstandAndUsesTheRest) {
+  QByteArray noise;
+  const char noiseLine[] = "\x01\x9C\xFE\x00\x17noise\n";
+  for (int i = 0; i < 25; ++i) noise += QByteArray(noiseLine, sizeof noiseLine - 1);
+  const GarbledCase cases[] = {
+      {"nothing amiss", "; comment\n# comment\n\n\tWidth = 800\n[Other]\nx=1\n", ""},
+      {"noise and cut lines",
+       "Width=800\n\x89PNG\r\n\x1A\n; fine\nnot a setting\nHeight=600\n[\\Software\\Vel",
+       "lines 3, 4, 6, 8"},
+      {"more noise than is named", "Width=800\n" + noise,
+       "lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 and 15 more"},
+  };
+  for (const GarbledCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(where.userFile, section(c.body));
+    const LogCapture log;
+    EXPECT_EQ(loaded().WindowWidth, 800);
+    const QStringList said = log.warningsAbout(where.userFile);
+    if (!*c.reported) {
+      EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.front().endsWith(QString(": ") + c.reported)) << said.front().toStdString();
+  }
 }
 
 TEST_F(PreferencesTest, FailedWriteLeavesTheExistingFileAsItWas) {
