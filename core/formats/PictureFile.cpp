@@ -16,6 +16,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include "core/Log.h"
@@ -362,9 +363,8 @@ PictureWriteResult writeFileAtomicallyWith(const QString& path,
   const QByteArray folder = target.left(slash + 1);
   const QByteArray name = target.mid(slash + 1);
   if (name.isEmpty()) return failure(path, errnoText(EISDIR));
-  // Hidden, beside the target (rename only works within one file system); short enough to stay
-  // a valid name when the target's own name is near the limit.
-  QByteArray temp = folder + '.' + name.left(200) + ".XXXXXX";
+  // Hidden, beside the target (rename only works within one file system).
+  QByteArray temp = folder + PictureTemporaryTemplate(name);
   RemoveStaleTemporaries(QFile::decodeName(folder.isEmpty() ? QByteArray(".") : folder),
                          PictureTemporaryPattern());
 
@@ -412,6 +412,10 @@ PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
                                     const PictureEncoding& encoding) {
   QString reason;
   std::vector<uint8_t> bytes;
+  // Every origin written passes here, whatever its source: a date no frame can have been filmed
+  // on (a clock never set, a value read wrong) stays out of the file.
+  std::optional<PictureOrigin> origin;
+  if (encoding.origin) origin = WrittenOrigin(*encoding.origin, QDateTime::currentDateTimeUtc());
   switch (encoding.format) {
     case PictureFormat::BMP: {
       uint8_t header[BmpHeaderSize];
@@ -423,14 +427,14 @@ PictureWriteResult WritePictureFile(const Bitmap& picture, const QString& path,
     }
     case PictureFormat::JPEG: {
       std::vector<uint8_t> exif;
-      if (encoding.origin) exif = ExifBlock(*encoding.origin, picture.Width(), picture.Height());
+      if (origin) exif = ExifBlock(*origin, picture.Width(), picture.Height());
       if (!encodeJpeg(picture, encoding.jpegQuality, exif, bytes, &reason))
         return failure(path, reason);
       break;
     }
     case PictureFormat::PNG: {
       std::vector<PngText> texts;
-      if (encoding.origin) texts = PngTextEntries(*encoding.origin);
+      if (origin) texts = PngTextEntries(*origin);
       if (!encodePng(picture, encoding.pngCompression, texts, bytes, &reason))
         return failure(path, reason);
       break;

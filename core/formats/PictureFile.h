@@ -19,7 +19,8 @@ struct PictureEncoding {
   int jpegQuality = 50;                        // 1..100
   int pngCompression = DefaultPngCompression;  // 0..9
   // Where the picture comes from: EXIF in a JPEG file, text chunks in a PNG file; a BMP file
-  // has no place for it. None: the file says nothing of it.
+  // has no place for it. None: the file says nothing of it. A recording time that cannot be
+  // true (IsPlausibleRecordingTime) is left out.
   std::optional<PictureOrigin> origin;
 };
 

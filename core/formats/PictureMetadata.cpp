@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/Log.h"
 #include "core/text/restext.h"
 
 RecordingTime LocalRecordingTime(const QDateTime& created, int64_t frameTime) {
@@ -14,6 +15,25 @@ RecordingTime LocalRecordingTime(const QDateTime& created, int64_t frameTime) {
   when.WholeSeconds = false;
   when.UtcOffsetSeconds = local.offsetFromUtc();
   return when;
+}
+
+bool IsPlausibleRecordingTime(const RecordingTime& when, const QDateTime& now) {
+  if (!when.IsValid() || when.Date < FirstVideoRecorders) return false;
+  // A stamp without zone is read as UTC: the day of tolerance covers any zone.
+  const QDateTime moment =
+      when.UtcOffsetSeconds
+          ? QDateTime(when.Date, when.Time, Qt::OffsetFromUTC, *when.UtcOffsetSeconds)
+          : QDateTime(when.Date, when.Time, Qt::UTC);
+  return moment <= now.addDays(1);
+}
+
+PictureOrigin WrittenOrigin(PictureOrigin origin, const QDateTime& now) {
+  if (origin.Recorded && !IsPlausibleRecordingTime(*origin.Recorded, now)) {
+    qCInfo(lcCore) << "recording time" << IsoDateTimeText(*origin.Recorded) << "of" << origin.Source
+                   << "cannot be true: the picture is written without it";
+    origin.Recorded.reset();
+  }
+  return origin;
 }
 
 QString ExifDateTimeText(const RecordingTime& when) {

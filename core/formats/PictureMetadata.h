@@ -30,6 +30,15 @@ struct RecordingTime {
 // their offset from UTC (a container says when, not where).
 RecordingTime LocalRecordingTime(const QDateTime& created, int64_t frameTime);
 
+// The first video recorders came out in 1956: a frame "filmed" before is a clock never set or a
+// date read wrong.
+inline const QDate FirstVideoRecorders{1956, 1, 1};
+
+// True when a frame can have been filmed `when`: from FirstVideoRecorders to a day past `now`
+// (a camera's clock may run a little ahead; a stamp without zone may be ahead of UTC by up to
+// 14 hours).
+bool IsPlausibleRecordingTime(const RecordingTime& when, const QDateTime& now);
+
 // EXIF's forms: "2004:05:01 10:00:00", the milliseconds "250" (empty for whole seconds), the
 // offset "+02:00" (empty when unknown).
 QString ExifDateTimeText(const RecordingTime& when);
@@ -47,6 +56,10 @@ struct PictureOrigin {
 
   bool operator==(const PictureOrigin&) const = default;
 };
+
+// `origin` as a picture written at `now` carries it: a recording time that cannot be true is left
+// out (and logged), the rest kept.
+PictureOrigin WrittenOrigin(PictureOrigin origin, const QDateTime& now);
 
 // One line a human reads: "0:00:01:07 of /videos/clip.avi".
 QString OriginDescription(const PictureOrigin& origin);

@@ -3,6 +3,7 @@
 // not, which nothing else would ever remove.
 #pragma once
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
 
@@ -15,7 +16,13 @@ constexpr qint64 StaleTemporaryAgeSeconds = 15 * 60;
 int RemoveStaleTemporaries(const QString& folder, const QRegularExpression& pattern,
                            qint64 olderThanSeconds = StaleTemporaryAgeSeconds);
 
-// The name patterns of our own temporaries: ".<picture>.XXXXXX" beside a picture, and
-// "<settings file>.XXXXXX" beside the settings file.
+// The name patterns of our own temporaries: ".<picture>.XXXXXX" beside a picture (a BMP, JPEG
+// or PNG file), and "<settings file>.XXXXXX" beside the settings file.
 QRegularExpression PictureTemporaryPattern();
 QRegularExpression SettingsTemporaryPattern(const QString& settingsFileName);
+
+// The mkstemp template of the temporary beside the picture file `pictureName` (its name within
+// its folder, as the file system spells it): ".<picture name>.XXXXXX". A long name is cut to
+// leave room for the rest, but keeps its extension and whole characters, so that the temporary
+// still matches PictureTemporaryPattern() and can be removed by the name a listing gives.
+QByteArray PictureTemporaryTemplate(const QByteArray& pictureName);

@@ -1,18 +1,24 @@
 #include "core/settings/IniFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <cerrno>
 #include <system_error>
 
+#include "core/Log.h"
 #include "core/formats/StaleTemporaries.h"
+#include "core/settings/FileKind.h"
 
 namespace {
 
 // Larger than any preferences file could be: such a file is left alone.
 constexpr qint64 MaxIniBytes = 16 * 1024 * 1024;
+// Line numbers named in the log for a file not understood; the rest are counted.
+constexpr qsizetype MaxReportedLines = 10;
 
 bool sameName(QStringView a, QStringView b) {
   if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
@@ -39,11 +45,38 @@ std::optional<QStringView> keyOf(QStringView line) {
   return line.left(equals).trimmed();
 }
 
-QString decodeLine(QByteArrayView bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString text = utf8(bytes);
-  if (!utf8.hasError()) return text;
-  return decodeWindows1252(bytes);
+// A line this reader makes sense of: blank, a comment, a section header or a key and its value.
+bool understood(QStringView line) {
+  // Control characters are binary noise (a tab is a blank, a stray carriage return is kept).
+  for (const QChar c : line)
+    if (c.unicode() < 0x20 && c != u'\t' && c != u'\r') return false;
+  line = line.trimmed();
+  if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) return true;
+  // A header without its bracket is a line cut short, though it is read as a header still.
+  if (line.startsWith(u'[')) return line.contains(u']');
+  const auto key = keyOf(line);
+  return key && !key->isEmpty();
+}
+
+QString systemWords(int error) {
+  return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Up to `limit` + 1 bytes, so that a file larger than the limit shows; nothing on a read error,
+// whose errno is left.
+std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
+  QByteArray bytes;
+  qsizetype used = 0;
+  while (used <= limit) {
+    bytes.resize(used + 64 * 1024);
+    const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    used += got;
+  }
+  bytes.resize(used);
+  return bytes;
 }
 
 QString encodeValue(const QString& value) {
@@ -60,66 +93,102 @@ QString encodeValue(const QString& value) {
 
 }  // namespace
 
-QString decodeWindows1252(QByteArrayView bytes) {
-  static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  QString text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(char16_t(b));
-  }
-  return text;
-}
-
 IniFile IniFile::load(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {};
   IniFile ini;
-  const auto unreadable = [&ini](const QString& reason) {
+  const auto unreadable = [&ini, &path](const QString& reason) {
+    qCWarning(lcCore) << "the settings file" << path << "cannot be read:" << qUtf8Printable(reason)
+                      << "- its settings are not used, and it is never replaced";
     ini.m_unreadable = true;
     ini.m_unreadableReason = reason;
     return ini;
   };
-  const auto systemWords = [](int error) {
-    return QString::fromStdString(std::generic_category().message(error));
+  const auto notRegular = [&](FileKind kind) {
+    qCWarning(lcCore) << "the settings file" << path << "is" << qUtf8Printable(fileKindName(kind))
+                      << "- left alone: never read, never replaced";
+    ini.m_unreadable = true;
+    ini.m_unreadableReason = notRegularReason(kind);
+    return ini;
   };
-  if (QFileInfo(path).isDir()) return unreadable(systemWords(EISDIR));
-  if (file.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
-  if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
-  const QByteArray bytes = file.read(MaxIniBytes + 1);
-  if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
-  if (bytes.size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
-  return parse(bytes);
+  const FileKind kind = fileKindOf(path);
+  if (kind == FileKind::Missing) return ini;
+  if (kind != FileKind::Regular) return notRegular(kind);
+  // Opened without waiting: should the path have become a named pipe since it was looked at,
+  // the open returns at once and the open file says what it is.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return unreadable(systemWords(errno));
+  qint64 size = 0;
+  const FileKind opened = fileKindOf(fd, &size);
+  if (opened != FileKind::Regular || size > MaxIniBytes) {
+    ::close(fd);
+    return opened != FileKind::Regular ? notRegular(opened) : unreadable(systemWords(EFBIG));
+  }
+  const std::optional<QByteArray> bytes = readUpTo(fd, MaxIniBytes);
+  const int readError = errno;
+  ::close(fd);
+  if (!bytes) return unreadable(systemWords(readError));
+  if (bytes->size() > MaxIniBytes) return unreadable(systemWords(EFBIG));
+  ini = parse(*bytes);
+  ini.logNotUnderstood(path);
+  return ini;
 }
 
 IniFile IniFile::parse(const QByteArray& bytes) {
   IniFile ini;
   QByteArrayView rest(bytes);
-  if (rest.startsWith("\xEF\xBB\xBF")) {
-    ini.m_bom = rest.first(3).toByteArray();
-    rest = rest.sliced(3);
+  const IniStart start = iniStartOf(rest);
+  ini.m_encoding = start.encoding;
+  ini.m_bom = rest.first(start.markBytes).toByteArray();
+  rest = rest.sliced(start.markBytes);
+  const qsizetype unit = unitBytes(ini.m_encoding);
+  // A UTF-16 file that ends inside a character: the odd byte is kept apart and written back
+  // last, where it cannot put the lines after it out of step.
+  if (const qsizetype odd = rest.size() % unit; odd != 0) {
+    ini.m_stray = rest.last(odd).toByteArray();
+    rest.chop(odd);
   }
+  const QByteArray carriageReturn = encodeIniText(u"\r", ini.m_encoding);
   bool firstBreak = true;
+  bool lastEnded = true;  // the last line read ended with its break (or there is none)
   while (!rest.isEmpty()) {
-    qsizetype end = rest.indexOf('\n');
+    qsizetype end = lineFeedIn(rest, ini.m_encoding);
     const bool last = end < 0;
     if (last) end = rest.size();
     // Kept as read, line break included, so that a save gives other people's lines back byte for
     // byte (stray carriage returns, Windows-1252 text and all).
-    const QByteArrayView raw = last ? rest : rest.first(end + 1);
+    const QByteArrayView raw = last ? rest : rest.first(end + unit);
     QByteArrayView line = rest.first(end);
-    if (line.endsWith('\r')) {
-      line.chop(1);
+    if (line.endsWith(carriageReturn)) {
+      line.chop(unit);
       if (firstBreak && !last) ini.m_crlf = true;
     }
     if (!last) firstBreak = false;
-    ini.m_lines.push_back({decodeLine(line), raw.toByteArray()});
-    rest = last ? QByteArrayView() : rest.sliced(end + 1);
+    lastEnded = !last;
+    ini.m_lines.push_back({decodeIniLine(line, ini.m_encoding), raw.toByteArray()});
+    if (!understood(ini.m_lines.back().text)) ini.noteNotUnderstood(ini.m_lines.size());
+    rest = last ? QByteArrayView() : rest.sliced(end + unit);
   }
+  // The odd byte is the end of a line cut short: the last one, or one of its own after a break.
+  if (!ini.m_stray.isEmpty() && (lastEnded || understood(ini.m_lines.back().text)))
+    ini.noteNotUnderstood(ini.m_lines.size() + (lastEnded ? 1 : 0));
   return ini;
+}
+
+void IniFile::noteNotUnderstood(qsizetype lineNumber) {
+  if (m_notUnderstood.size() < MaxReportedLines) m_notUnderstood.push_back(lineNumber);
+  ++m_notUnderstoodCount;
+}
+
+void IniFile::logNotUnderstood(const QString& path) const {
+  if (m_notUnderstoodCount == 0) return;
+  QStringList numbers;
+  for (const qsizetype line : m_notUnderstood) numbers << QString::number(line);
+  QString text = numbers.join(QLatin1String(", "));
+  if (const qsizetype more = m_notUnderstoodCount - m_notUnderstood.size(); more > 0)
+    text += QStringLiteral(" and %1 more").arg(more);
+  qCWarning(lcCore).nospace() << "the settings file " << path << " has lines that are not "
+                              << "settings, left as they are: "
+                              << (m_notUnderstoodCount == 1 ? "line " : "lines ")
+                              << qUtf8Printable(text);
 }
 
 IniFile::Found IniFile::find(const QString& section, const QString& key) const {
@@ -178,17 +247,25 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 }
 
 QByteArray IniFile::toBytes() const {
-  const QByteArray lineBreak = m_crlf ? "\r\n" : "\n";
+  const QByteArray lineBreak = encodeIniText(m_crlf ? u"\r\n" : u"\n", m_encoding);
+  const QByteArray lineFeed = encodeIniText(u"\n", m_encoding);
   QByteArray bytes = m_bom;
   for (const Line& line : m_lines) {
     // A last line read without a break gets one when ours follow it.
-    if (bytes.size() > m_bom.size() && !bytes.endsWith('\n')) bytes += lineBreak;
-    bytes += line.raw.isNull() ? line.text.toUtf8() + lineBreak : line.raw;
+    if (bytes.size() > m_bom.size() && !bytes.endsWith(lineFeed)) bytes += lineBreak;
+    bytes += line.raw.isNull() ? encodeIniText(line.text, m_encoding) + lineBreak : line.raw;
   }
-  return bytes;
+  return bytes + m_stray;
 }
 
 bool IniFile::save(const QString& path, QString* why) const {
+  if (const FileKind kind = fileKindOf(path);
+      kind != FileKind::Missing && kind != FileKind::Regular) {
+    qCWarning(lcCore) << "the settings file" << path << "is" << qUtf8Printable(fileKindName(kind))
+                      << "- not replaced";
+    if (why) *why = notRegularReason(kind);
+    return false;
+  }
   const QFileInfo target(path);
   RemoveStaleTemporaries(target.absolutePath(), SettingsTemporaryPattern(target.fileName()));
   QSaveFile file(path);

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
+#include "core/Log.h"
+#include "core/settings/FileKind.h"
 #include "core/settings/PSFunctions.h"
 #include "core/text/restext.h"
 
@@ -63,14 +66,17 @@ PrefsLocations standardPrefsLocations() {
   return where;
 }
 
-bool storeFileExists(const QString& path) {
-  if (path.isEmpty()) return false;
-  const QFileInfo info(path);
-  return info.exists() && !info.isDir();
-}
+bool storeFileExists(const QString& path) { return fileKindOf(path) == FileKind::Regular; }
 
 PrefsStoreKind chooseStore(const PrefsLocations& where) {
-  if (storeFileExists(where.programIni)) return StoreProgramIni;
-  if (storeFileExists(where.systemIni)) return StoreSystemIni;
+  const std::pair<const QString&, PrefsStoreKind> iniFiles[] = {{where.programIni, StoreProgramIni},
+                                                                {where.systemIni, StoreSystemIni}};
+  for (const auto& [path, store] : iniFiles) {
+    const FileKind kind = fileKindOf(path);
+    if (kind == FileKind::Regular) return store;
+    if (kind != FileKind::Missing)
+      qCWarning(lcCore) << "the settings file" << path << "is" << qUtf8Printable(fileKindName(kind))
+                        << "- left alone, and not a store";
+  }
   return StoreRegistry;
 }

@@ -39,9 +39,10 @@ QString programIniIn(const QString& programFolder);
 // (default /etc/xdg), the folder of the running program and the desktop's pictures folder.
 PrefsLocations standardPrefsLocations();
 
-// True when `path` names an existing file (a folder of that name does not count).
+// True when `path` names an existing regular file, symbolic links followed (a folder, a named
+// pipe or a device of that name does not count: settings are never read from it).
 bool storeFileExists(const QString& path);
 
 // The store a load uses: the first ini file that exists, else the user file (whether it exists
-// or not).
+// or not). An ini path that holds something else than a file is logged and passed over.
 PrefsStoreKind chooseStore(const PrefsLocations& where);

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "core/settings/IniFile.h"
+#include "core/settings/IniText.h"
 #include "core/settings/PSFunctions.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/NamedPipe.h"
+
 namespace {
 
 TEST(CaptureFormatStoreTest, KeepsEachDevicesFormat) {
@@ -46,6 +48,22 @@ TEST(CaptureFormatStoreTest, WhatIsNotAFormatIsNone) {
     file.close();
     EXPECT_EQ(CaptureFormatStore(path).Load("dev"), std::nullopt) << text;
   }
+}
+
+TEST(CaptureFormatStoreTest, ANamedPipeInTheFilesPlaceIsNeitherReadNorReplaced) {
+  QTemporaryDir dir;
+  const NamedPipe pipe(dir.filePath("CaptureFormats.conf"));
+  ASSERT_TRUE(pipe.made());
+  const CaptureFormatStore store(pipe.path());
+  std::optional<CaptureFormat> kept = CaptureFormat{};
+  bool saved = true;
+  EXPECT_TRUE(pipe.finishesAlone([&] {
+    kept = store.Load("dev");
+    saved = store.Save("dev", CaptureFormat{"YUY2", 640, 480, 30, 1});
+  }));
+  EXPECT_EQ(kept, std::nullopt);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(pipe.isStillAPipe());
 }
 
 }  // namespace

@@ -325,6 +325,78 @@ TEST_F(PictureOriginTest, ExifWithTheOriginStillDecodesToThePicture) {
   EXPECT_TRUE(std::equal(plain.end() - 1000, plain.end(), tagged.end() - 1000));
 }
 
+namespace {
+
+RecordingTime stampOn(QDate date, QTime time, std::optional<int> utcOffsetSeconds = {}) {
+  RecordingTime when;
+  when.Date = date;
+  when.Time = time;
+  when.UtcOffsetSeconds = utcOffsetSeconds;
+  return when;
+}
+
+}  // namespace
+
+struct PlausibleCase {
+  const char* what;
+  RecordingTime when;
+  bool plausible;
+};
+
+TEST(RecordingTimeTextTest, OnlyADateFromTheFirstVideoRecordersToADayFromNowIsPlausible) {
+  const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+  const PlausibleCase cases[] = {
+      {"a DV stamp", camcorderStamp(), true},
+      {"a phone's clip", containerTime(), true},
+      {"a garbled stamp", stampOn(QDate(1739, 9, 23), QTime(0, 12, 44)), false},
+      {"year 1 wrapped", stampOn(QDate(1955, 12, 31), QTime(23, 59, 59)), false},
+      {"the first day of video recorders", stampOn(QDate(1956, 1, 1), QTime(0, 0)), true},
+      {"before the Unix epoch is no error", stampOn(QDate(1969, 12, 23), QTime(8, 0)), true},
+      {"year 9999 wrapped", stampOn(QDate(1893, 4, 2), QTime(10, 0)), false},
+      {"a camera clock hours ahead", stampOn(QDate(2024, 6, 2), QTime(11, 0)), true},
+      {"two days ahead", stampOn(QDate(2024, 6, 3), QTime(12, 0, 1)), false},
+      {"year 9999", stampOn(QDate(9999, 12, 31), QTime(23, 59, 59)), false},
+      // A moment compares as a moment: the same wall clock is within the day east of UTC, beyond
+      // it west of UTC.
+      {"tomorrow far east", stampOn(QDate(2024, 6, 2), QTime(23, 0), 14 * 3600), true},
+      {"tomorrow far west", stampOn(QDate(2024, 6, 2), QTime(23, 0), -10 * 3600), false},
+      {"no date at all", RecordingTime{}, false},
+  };
+  for (const PlausibleCase& c : cases)
+    EXPECT_EQ(IsPlausibleRecordingTime(c.when, now), c.plausible) << c.what;
+}
+
+// Whatever the format, a recording time that cannot be true stays out of the file and the rest
+// of the origin is written all the same.
+TEST_F(PictureOriginTest, AnImpossibleRecordingTimeIsLeftOutOfJpegAndPng) {
+  const RecordingTime impossible[] = {stampOn(QDate(1739, 9, 23), QTime(0, 12, 44)),
+                                      stampOn(QDate(2200, 1, 1), QTime(0, 0), 0)};
+  const Bitmap picture = patterned(16, 9, Bitmap::Format::BGR24);
+  for (const RecordingTime& when : impossible) {
+    SCOPED_TRACE(IsoDateTimeText(when).toStdString());
+    PictureEncoding encoding;
+    encoding.origin = originOf(QStringLiteral("/videos/clip.avi"), when);
+
+    encoding.format = PictureFormat::JPEG;
+    ASSERT_TRUE(WritePictureFile(picture, pathOf("clip.jpg"), encoding).ok);
+    const ExifTags tags = readExif(pathOf("clip.jpg"));
+    EXPECT_EQ(tags.exif.count(EXIF_TAG_DATE_TIME_ORIGINAL), 0u);
+    EXPECT_EQ(tags.exif.count(EXIF_TAG_OFFSET_TIME_ORIGINAL), 0u);
+    EXPECT_EQ(tags.ifd0.at(EXIF_TAG_DOCUMENT_NAME), "/videos/clip.avi");
+
+    encoding.format = PictureFormat::PNG;
+    ASSERT_TRUE(WritePictureFile(picture, pathOf("clip.png"), encoding).ok);
+    const DecodedPng decoded = decodePng(readFile(pathOf("clip.png")));
+    ASSERT_TRUE(decoded.ok);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"Source", "/videos/clip.avi"},
+        {"Timecode", "0:00:02:10"},
+        {"Comment", "0:00:02:10 of /videos/clip.avi"},
+        {"Software", "Pictorel 4.1.3"}};
+    EXPECT_EQ(decoded.texts, expected);
+  }
+}
+
 struct TextFormCase {
   RecordingTime when;
   const char* exif;

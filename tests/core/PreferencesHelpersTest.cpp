@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "core/settings/IniFile.h"
@@ -260,6 +262,48 @@ TEST(IniFileTest, OtherLinesComeBackByteForByteAndOursFollowTheFilesLineBreak) {
     EXPECT_EQ(IniFile::parse(ini.toBytes()).toBytes(), c.written)
         << "a second save changes nothing";
   }
+}
+
+struct EncodingCase {
+  const char* what;
+  QByteArray mark;
+  QStringConverter::Encoding encoding;
+};
+
+// Our lines go in the file's own encoding, after its own mark: the file stays in one encoding.
+TEST(IniFileTest, EachEncodingIsReadAndOurLinesAreWrittenInIt) {
+  const EncodingCase cases[] = {
+      {"UTF-16, low byte first", "\xFF\xFE", QStringConverter::Utf16LE},
+      {"UTF-16, high byte first", "\xFE\xFF", QStringConverter::Utf16BE},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF", QStringConverter::Utf8},
+      {"UTF-8", "", QStringConverter::Utf8},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto encoded = [&c](const QString& text) {
+      QStringEncoder encoder(c.encoding);
+      return c.mark + QByteArray(encoder(text));
+    };
+    IniFile ini = IniFile::parse(encoded("[S]\r\na=café\r\n\r\n[T]\r\nx=1\r\n"));
+    EXPECT_EQ(ini.value("S", "a"), QStringLiteral("café"));
+    ini.setValue("S", "b", "Été €");
+    ini.setValue("U", "k", "東京");
+    EXPECT_EQ(ini.toBytes(),
+              encoded("[S]\r\na=café\r\nb=Été €\r\n\r\n[T]\r\nx=1\r\n\r\n[U]\r\nk=東京\r\n"));
+  }
+}
+
+TEST(IniFileTest, AUtf16FileCutInsideACharacterKeepsItsLinesInStep) {
+  QStringEncoder toUtf16(QStringConverter::Utf16LE);
+  const QByteArray cut = "\xFF\xFE" + QByteArray(toUtf16(u"[S]\na=1\n")) + "\x5B";
+  IniFile ini = IniFile::parse(cut);
+  EXPECT_EQ(ini.toBytes(), cut);
+  ini.setValue("S", "b", "2");
+  const QByteArray written = ini.toBytes();
+  QStringDecoder fromUtf16(QStringConverter::Utf16LE);
+  EXPECT_EQ(QString(fromUtf16(written.sliced(2, written.size() - 3))), "[S]\na=1\nb=2\n");
+  EXPECT_FALSE(fromUtf16.hasError());
+  EXPECT_TRUE(written.endsWith("\x5B")) << "the stray byte stays last";
 }
 
 TEST(IniFileTest, SaveReplacesTheFileAndLoadReadsItBack) {

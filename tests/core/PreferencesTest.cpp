@@ -2,15 +2,20 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "core/settings/IniFile.h"
 #include "core/settings/PSFunctions.h"
 #include "core/settings/Preferences.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NamedPipe.h"
 #include "tests/support/ScriptedDialogs.h"
 
 // Readable failures: the settings as they would be saved.
@@ -181,6 +186,75 @@ TEST_F(PreferencesTest, IniWithoutOurSectionIsStillTheStoreAndGivesDefaults) {
 TEST_F(PreferencesTest, FolderNamedLikeAnIniFileIsNotAStore) {
   QDir().mkpath(where.programIni);
   EXPECT_EQ(loaded().PrefsStore, StoreRegistry);
+}
+
+// What stands at `path`, links not followed.
+QString whatIs(const QString& path) {
+  struct stat info;
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return "nothing";
+  if (S_ISLNK(info.st_mode)) return "a link";
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  return S_ISREG(info.st_mode) ? "a file" : "something else";
+}
+
+struct NotAFileCase {
+  const char* what;
+  std::function<void()> arrange;  // puts it in the program ini's place
+  QString pipe;                   // a reader stuck on it is let go after a while
+};
+
+// A named pipe would hold the start for ever; a device or a folder holds no settings. Each is
+// passed over with a word in the log, and nothing reads, replaces or deletes it.
+TEST_F(PreferencesTest, AnythingButAFileNamedLikeAnIniFileIsPassedOverAndLeftAlone) {
+  const NamedPipe pipe(path("pipes/fifo"));
+  ASSERT_TRUE(pipe.made());
+  const NotAFileCase cases[] = {
+      {"a folder", [&] { QDir().mkpath(where.programIni); }, pipe.path()},
+      {"a named pipe", [&] { ASSERT_TRUE(NamedPipe(where.programIni).made()); }, where.programIni},
+      {"a link to a named pipe", [&] { QFile::link(pipe.path(), where.programIni); }, pipe.path()},
+      {"a link to a device", [&] { QFile::link("/dev/null", where.programIni); }, pipe.path()},
+  };
+  write(where.userFile, section("Width=303\n"));
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const QString before = whatIs(where.programIni);
+    ASSERT_NE(before, "nothing");
+    const LogCapture log;
+    TPrefs prefs;
+    EXPECT_TRUE(finishesAlone([&] { LoadPrefs(prefs, where, Screen); }, c.pipe));
+    EXPECT_EQ(prefs.PrefsStore, StoreRegistry);
+    EXPECT_EQ(prefs.WindowWidth, 303) << "the user's file is the store";
+    EXPECT_FALSE(log.warningsAbout(where.programIni).isEmpty());
+
+    SelectPrefsStore(prefs, 0, where);  // deletes the ini files that would hide the user's
+    EXPECT_EQ(whatIs(where.programIni), before);
+
+    QFile::remove(where.programIni);
+    QDir().rmdir(where.programIni);
+  }
+  EXPECT_TRUE(pipe.isStillAPipe());
+}
+
+TEST_F(PreferencesTest, AUserFileThatIsANamedPipeIsNeitherReadNorReplaced) {
+  const NamedPipe pipe(where.userFile);
+  ASSERT_TRUE(pipe.made());
+  const LogCapture log;
+  TPrefs prefs;
+  ASSERT_TRUE(pipe.finishesAlone([&] { LoadPrefs(prefs, where, Screen); }));
+  EXPECT_EQ(prefs.PrefsStore, StoreRegistry);
+  EXPECT_EQ(prefs.WindowWidth, 686);
+  const QStringList said = log.warningsAbout(where.userFile);
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.front().contains("named pipe")) << said.front().toStdString();
+
+  bool saved = true;
+  QString why;
+  EXPECT_TRUE(pipe.finishesAlone([&] { saved = SavePrefs(prefs, where, stamp(), &why); }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(why, "Is a named pipe");
+  EXPECT_TRUE(pipe.isStillAPipe());
 }
 
 struct ValueCase {
@@ -385,6 +459,72 @@ TEST_F(PreferencesTest, WindowsWrittenIniIsReadAndItsOtherContentSurvivesASave) 
 
   const TPrefs again = loaded();
   EXPECT_EQ(again, prefs);
+}
+
+// As Notepad saves it: UTF-16, low byte first, after its byte-order mark.
+TEST_F(PreferencesTest, AUtf16IniIsReadAndWrittenBackWholeInUtf16) {
+  QStringEncoder toUtf16(QStringConverter::Utf16LE);
+  const QString text =
+      "[Other]\r\n"
+      "Keep=this\r\n"
+      "\r\n"
+      "[\\Software\\Velmoran\\Pictorel]\r\n"
+      "Racine=Vacances à Noël\r\n"
+      "Width=800\r\n";
+  write(where.programIni, "\xFF\xFE" + QByteArray(toUtf16(text)));
+
+  TPrefs prefs = loaded();
+  EXPECT_EQ(prefs.PrefsStore, StoreProgramIni);
+  EXPECT_EQ(prefs.Root, QStringLiteral("Vacances à Noël"));
+  EXPECT_EQ(prefs.WindowWidth, 800);
+
+  prefs.Root = QStringLiteral("Été");
+  ASSERT_TRUE(SavePrefs(prefs, where, stamp()));
+  const QByteArray bytes = read(where.programIni);
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  QStringDecoder fromUtf16(QStringConverter::Utf16LE);
+  const QString written = fromUtf16(bytes.sliced(2));
+  EXPECT_FALSE(fromUtf16.hasError());
+  EXPECT_EQ(bytes.size() % 2, 0);
+  EXPECT_TRUE(
+      written.startsWith("[Other]\r\nKeep=this\r\n\r\n[\\Software\\Velmoran\\Pictorel]\r\n"));
+  EXPECT_TRUE(written.contains("\r\nRacine=Été\r\n"));
+  EXPECT_TRUE(written.contains("\r\nMétadonnées=1\r\n")) << "ours follow in UTF-16 too";
+  EXPECT_EQ(loaded(), prefs);
+}
+
+struct GarbledCase {
+  const char* what;
+  QByteArray body;       // after our section's header
+  const char* reported;  // the lines named in the log; empty: no warning
+};
+
+// What is not understood is said, by line; what is understood is used all the same.
+TEST_F(PreferencesTest, AGarbledIniSaysWhichLinesItDidNotUnderstandAndUsesTheRest) {
+  QByteArray noise;
+  const char noiseLine[] = "\x01\x9C\xFE\x00\x17noise\n";
+  for (int i = 0; i < 25; ++i) noise += QByteArray(noiseLine, sizeof noiseLine - 1);
+  const GarbledCase cases[] = {
+      {"nothing amiss", "; comment\n# comment\n\n\tWidth = 800\n[Other]\nx=1\n", ""},
+      {"noise and cut lines",
+       "Width=800\n\x89PNG\r\n\x1A\n; fine\nnot a setting\nHeight=600\n[\\Software\\Vel",
+       "lines 3, 4, 6, 8"},
+      {"more noise than is named", "Width=800\n" + noise,
+       "lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 and 15 more"},
+  };
+  for (const GarbledCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(where.userFile, section(c.body));
+    const LogCapture log;
+    EXPECT_EQ(loaded().WindowWidth, 800);
+    const QStringList said = log.warningsAbout(where.userFile);
+    if (!*c.reported) {
+      EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.front().endsWith(QString(": ") + c.reported)) << said.front().toStdString();
+  }
 }
 
 TEST_F(PreferencesTest, FailedWriteLeavesTheExistingFileAsItWas) {
