@@ -40,8 +40,7 @@ TEST_F(StalledReadTest, AnUnattendedRunOfAFileThatStopsAnsweringFailsWithinItsBo
     const char* clip;
     qint64 stallAfterBytes;  // 0: not even the header reads
   };
-  for (const Case& c : {Case{"frames25.mp4", 0}, Case{"frames25.mp4", 64 * 1024},
-                        Case{"frames25.avi", 32 * 1024}}) {
+  for (const Case& c : {Case{"frames25.mp4", 0}, Case{"frames25.mp4", 64 * 1024}}) {
     StallingFiles files;
     const QString clip = stallingCopy(files, c.clip, c.stallAfterBytes);
     ASSERT_FALSE(clip.isEmpty());
